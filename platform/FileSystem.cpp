@@ -1,0 +1,103 @@
+#include "platform/FileSystem.h"
+
+#include "platform/Mounts.h"
+#include "platform/PathUtil.h"
+
+#include <cstring>
+#include <memory>
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+namespace platform {
+
+uint64_t ToFileTime(int64_t seconds, int64_t nanoseconds) {
+    int64_t s = seconds + FileTimeEpochOffset;
+    if (s < 0) return 0;
+    return static_cast<uint64_t>(s) * 10000000ULL + static_cast<uint64_t>(nanoseconds / 100);
+}
+
+namespace {
+
+void FillFromStat(const struct stat& st, const char* name, DirEntry& e) {
+    e.name = name;
+    e.kind = S_ISREG(st.st_mode) ? EntryKind::Regular
+             : S_ISDIR(st.st_mode) ? EntryKind::Directory
+                                   : EntryKind::Other;
+    e.size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+    e.lastWrite = ToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+    e.device = static_cast<uint64_t>(st.st_dev);
+    e.inode = static_cast<uint64_t>(st.st_ino);
+    uint32_t a = 0;
+    if (!(st.st_mode & S_IWUSR)) a |= AttrReadOnly;
+    if (name[0] == '.') a |= AttrHidden;
+    a |= S_ISDIR(st.st_mode) ? AttrDirectory : AttrArchive;
+    e.attributes = a;
+}
+
+struct DirCloser {
+    void operator()(DIR* d) const { ::closedir(d); }
+};
+
+} // namespace
+
+bool EnumerateFolder(const std::string& folder, const std::function<bool(const DirEntry&)>& visit) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    std::unique_ptr<DIR, DirCloser> dir(::fdopendir(fd));
+    if (!dir) {
+        ::close(fd);
+        return false;
+    }
+    DirEntry entry;
+    while (struct dirent* d = ::readdir(dir.get())) {
+        const char* n = d->d_name;
+        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
+        struct stat st {};
+        if (::fstatat(fd, n, &st, AT_SYMLINK_NOFOLLOW) != 0) continue; // vanished meanwhile
+        FillFromStat(st, n, entry);
+        if (!visit(entry)) break;
+    }
+    return true;
+}
+
+bool StatPath(const std::string& path, DirEntry& entry) {
+    struct stat st {};
+    if (path.empty() || ::lstat(path.c_str(), &st) != 0) return false;
+    std::string_view name = NamePart(path);
+    FillFromStat(st, std::string(name.empty() ? path : std::string(name)).c_str(), entry);
+    return true;
+}
+
+bool IsPseudoFileSystem(const std::string& folder) {
+    struct statfs fs {};
+    if (::statfs(folder.c_str(), &fs) != 0) return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEVPTS_SUPER_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case BPF_FS_MAGIC:
+    case PSTOREFS_MAGIC:
+    case 0x65735543: // fusectl
+    case 0x62656570: // configfs
+    case 0x19800202: // mqueue
+    case HUGETLBFS_MAGIC:
+    case AUTOFS_SUPER_MAGIC:
+        return true;
+    default:
+        break;
+    }
+    // devtmpfs reports the tmpfs magic; only the mount table tells them apart.
+    MountInfo m;
+    return MountOf(folder, m) && m.mountPoint == IncludeTrailingDelim(folder) && IsPseudoFsType(m.fsType);
+}
+
+} // namespace platform
