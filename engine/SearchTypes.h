@@ -82,6 +82,7 @@ public:
     // True once the application is shutting down.
     virtual bool ShuttingDown() const { return false; }
     virtual void LogLine(const std::u16string& /*text*/) {}
+    virtual void ClearLog() {}
     // Number of lines in the status memo.
     virtual int StatusLineCount() const { return 0; }
     // Writes a status line at the index; index == StatusLineCount() appends.

@@ -1,0 +1,201 @@
+#include "cli/CliOptions.h"
+
+#include "platform/FileSystem.h"
+#include "platform/PathUtil.h"
+
+#include <charconv>
+
+const char* const CliUsage =
+    "Usage: quillon-cli [options] FOLDER [FOLDER2]\n"
+    "Finds duplicate and similar files below FOLDER (and FOLDER2).\n"
+    "\n"
+    "  --contents[=PCT] | --no-contents   compare contents (default on, 100)\n"
+    "  --names[=PCT]                      compare names (default off; PCT default 100)\n"
+    "  --diff-ext                         names may have different extensions\n"
+    "  --same-size                        names only match with identical sizes\n"
+    "  --name-length=N                    compare only the first N characters of names\n"
+    "  --scope=all|folders|bases          which pairs count (default all)\n"
+    "  --certain=FILE                     find the twins of one file\n"
+    "  --max=N                            maximum duplicates, 0 = no limit (default 1000)\n"
+    "  --no-subfolders                    do not search subfolders\n"
+    "  --no-incl100                       leave identical files out of a similarity search\n"
+    "  --include=\"jpg png\"                only these extensions\n"
+    "  --exclude=\"tmp\"                    not these extensions (without --include)\n"
+    "  --never=\"exe dll\"                  never these extensions (default exe dll com drv vxd\n"
+    "                                     386 ocx sys inf ini lnk)\n"
+    "  --min-kb=N  --max-kb=N             size range in KB\n"
+    "  --format=text|csv|json             output format (default text)\n"
+    "  --quiet                            no progress or messages on standard error\n"
+    "  --yes                              answer questions with yes\n"
+    "  --help                             show this text\n"
+    "\n"
+    "Exit status: 0 done (or limit reached), 1 the search was refused,\n"
+    "2 bad arguments, 130 interrupted.\n";
+
+namespace {
+
+bool ParseNumber(std::string_view text, int64_t& value) {
+    if (text.empty()) return false;
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && ptr == text.data() + text.size() && value >= 0;
+}
+
+bool ParsePercentArg(std::string_view text, std::string& out) {
+    std::string_view t = text;
+    if (!t.empty() && t.back() == '%') t.remove_suffix(1);
+    int64_t v = 0;
+    if (!ParseNumber(t, v) || v > 100) return false;
+    out = std::to_string(v) + "%";
+    return true;
+}
+
+} // namespace
+
+bool ParseCommandLine(const std::vector<std::string>& args, TCliOptions& o, std::string& error) {
+    std::vector<std::string> folders;
+    std::string include, exclude;
+    TSearchInput& in = o.input;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a.size() < 2 || a.compare(0, 2, "--") != 0 || a == "--") {
+            if (a == "--") {
+                for (++i; i < args.size(); ++i) folders.push_back(args[i]);
+                break;
+            }
+            folders.push_back(a);
+            continue;
+        }
+        const auto eq = a.find('=');
+        const std::string name = a.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
+        const bool hasValue = eq != std::string::npos;
+        const std::string value = hasValue ? a.substr(eq + 1) : std::string();
+        auto needsValue = [&]() {
+            if (!hasValue) error = "option --" + name + " needs a value";
+            return hasValue;
+        };
+        auto noValue = [&]() {
+            if (hasValue) error = "option --" + name + " takes no value";
+            return !hasValue;
+        };
+        int64_t n = 0;
+        if (name == "contents") {
+            in.compareContents = true;
+            if (hasValue && !ParsePercentArg(value, in.percentText)) {
+                error = "--contents needs a percentage from 0 to 100";
+                return false;
+            }
+        } else if (name == "no-contents") {
+            if (!noValue()) return false;
+            in.compareContents = false;
+        } else if (name == "names") {
+            in.compareNames = true;
+            if (hasValue && !ParsePercentArg(value, in.namePercentText)) {
+                error = "--names needs a percentage from 0 to 100";
+                return false;
+            }
+        } else if (name == "diff-ext") {
+            if (!noValue()) return false;
+            in.diffExts = true;
+        } else if (name == "same-size") {
+            if (!noValue()) return false;
+            in.identSize = true;
+        } else if (name == "name-length") {
+            if (!needsValue()) return false;
+            if (!ParseNumber(value, n) || n > 255) {
+                error = "--name-length needs a number from 0 to 255";
+                return false;
+            }
+            in.nameLength = static_cast<uint8_t>(n);
+        } else if (name == "scope") {
+            if (!needsValue()) return false;
+            if (value == "all") in.scope = 0;
+            else if (value == "folders") in.scope = 1;
+            else if (value == "bases") in.scope = 2;
+            else {
+                error = "--scope must be all, folders or bases";
+                return false;
+            }
+        } else if (name == "certain") {
+            if (!needsValue()) return false;
+            in.certainFileChecked = true;
+            std::string file = value;
+            platform::DirEntry e;
+            // Relative paths are meant from the working folder; a bare name that is no
+            // file here stays a name (a search by name may look for it).
+            if (file.find('/') != std::string::npos || platform::StatPath(file, e)) file = platform::AbsolutePath(file);
+            in.certainFileText = file;
+        } else if (name == "max") {
+            if (!needsValue()) return false;
+            if (!ParseNumber(value, n) || n > INT32_MAX) {
+                error = "--max needs a number (0 = no limit)";
+                return false;
+            }
+            in.maxFilesText = std::to_string(n);
+        } else if (name == "no-subfolders") {
+            if (!noValue()) return false;
+            in.includeSubfolders = false;
+        } else if (name == "no-incl100") {
+            if (!noValue()) return false;
+            in.includeIdentical = false;
+        } else if (name == "include") {
+            if (!needsValue()) return false;
+            include = value;
+        } else if (name == "exclude") {
+            if (!needsValue()) return false;
+            exclude = value;
+        } else if (name == "never") {
+            if (!needsValue()) return false;
+            o.filter.SetNeverText(value);
+        } else if (name == "min-kb" || name == "max-kb") {
+            if (!needsValue()) return false;
+            if (!ParseNumber(value, n)) {
+                error = "--" + name + " needs a number of KB";
+                return false;
+            }
+            if (name == "min-kb") o.filter.minKb = (n >= 1 && n <= FilterNoMaxKb) ? int32_t(n) : 0;
+            else o.filter.maxKb = (n >= 1 && n <= FilterNoMaxKb) ? int32_t(n) : FilterNoMaxKb;
+        } else if (name == "format") {
+            if (!needsValue()) return false;
+            if (value == "text") o.format = OutputFormat::Text;
+            else if (value == "csv") o.format = OutputFormat::Csv;
+            else if (value == "json") o.format = OutputFormat::Json;
+            else {
+                error = "--format must be text, csv or json";
+                return false;
+            }
+        } else if (name == "quiet") {
+            if (!noValue()) return false;
+            o.quiet = true;
+        } else if (name == "yes") {
+            if (!noValue()) return false;
+            o.yes = true;
+        } else if (name == "help") {
+            o.help = true;
+        } else {
+            error = "unknown option " + a;
+            return false;
+        }
+        if (!error.empty()) return false;
+    }
+    if (o.help) return true;
+    if (folders.empty() && !in.certainFileChecked) {
+        error = "no folder given";
+        return false;
+    }
+    if (folders.size() > 2) {
+        error = "at most two folders can be given";
+        return false;
+    }
+    if (in.scope == 2 && folders.size() < 2) {
+        error = "--scope=bases needs two folders";
+        return false;
+    }
+    if (!folders.empty()) in.folder1 = folders[0];
+    if (folders.size() == 2) {
+        in.folder2 = folders[1];
+        in.folderTwoChecked = true;
+    }
+    o.filter.SetTexts(include, exclude);
+    in.images = o.filter.images;
+    return true;
+}

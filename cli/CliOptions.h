@@ -1,0 +1,23 @@
+#pragma once
+// The command line of quillon-cli, read into the start page's values.
+#include "engine/FilterUnit.h"
+#include "engine/SearchCheckUnit.h"
+
+#include <string>
+#include <vector>
+
+enum class OutputFormat { Text, Csv, Json };
+
+struct TCliOptions {
+    TSearchInput input;
+    TFileFilter filter;
+    OutputFormat format = OutputFormat::Text;
+    bool quiet = false;
+    bool yes = false;
+    bool help = false;
+};
+
+// False with a message in error when the arguments are not understood.
+bool ParseCommandLine(const std::vector<std::string>& args, TCliOptions& options, std::string& error);
+
+extern const char* const CliUsage;

@@ -1,0 +1,143 @@
+// quillon-cli: the search engine without a window. Results go to standard
+// output; messages, questions and progress go to standard error.
+#include "cli/CliOptions.h"
+#include "cli/CliOutput.h"
+#include "engine/FileSearchUnit.h"
+#include "engine/SearchCheckUnit.h"
+#include "engine/SearchPhrases.h"
+#include "platform/TextUtf.h"
+
+#include <QCoreApplication>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <unistd.h>
+
+namespace {
+
+TSearchState searchState;
+
+extern "C" void OnInterrupt(int) {
+    // A second Ctrl+C ends the program at once.
+    std::signal(SIGINT, SIG_DFL);
+    searchState.Set(SearchState::CancelRequested);
+}
+
+std::string ForTerminal(const std::u16string& text) {
+    std::string s = platform::U16ToUtf8(text);
+    for (char& c : s)
+        if (c == '\r') c = '\n';
+    while (!s.empty() && s.back() == '\n') s.pop_back();
+    return s;
+}
+
+// Shows the run on standard error: a live line on a terminal, the status lines at the end.
+class CliHost : public ISearchHost {
+public:
+    CliHost(bool quiet) : quiet_(quiet), live_(!quiet && ::isatty(STDERR_FILENO)) {}
+
+    void Pump() override { Refresh(false); }
+    int StatusLineCount() const override { return static_cast<int>(memo_.size()); }
+    void SetStatusLine(int index, const std::u16string& text) override {
+        if (index < 0) return;
+        if (static_cast<std::size_t>(index) >= memo_.size()) memo_.resize(static_cast<std::size_t>(index) + 1);
+        memo_[static_cast<std::size_t>(index)] = text;
+        Refresh(false);
+    }
+    void SetTitle(const std::u16string& title) override { title_ = title; }
+    void LogLine(const std::u16string& text) override { log_ = text; }
+    void ClearLog() override { log_.clear(); }
+
+    void Finish() {
+        if (live_) std::fputs("\r\033[K", stderr);
+        if (quiet_) return;
+        for (const std::u16string& line : memo_) std::fprintf(stderr, "%s\n", ForTerminal(line).c_str());
+    }
+
+private:
+    void Refresh(bool force) {
+        if (!live_) return;
+        auto now = std::chrono::steady_clock::now();
+        if (!force && now - lastDraw_ < std::chrono::milliseconds(100)) return;
+        lastDraw_ = now;
+        std::string line = ForTerminal(title_);
+        if (!memo_.empty()) line += "  " + ForTerminal(memo_.back());
+        if (!log_.empty()) line += "  " + ForTerminal(log_);
+        std::fprintf(stderr, "\r\033[K%.*s", 150, line.c_str());
+        std::fflush(stderr);
+    }
+
+    bool quiet_;
+    bool live_;
+    std::vector<std::u16string> memo_;
+    std::u16string title_, log_;
+    std::chrono::steady_clock::time_point lastDraw_{};
+};
+
+bool Ask(const std::u16string& question, bool yes, bool quiet) {
+    if (yes) return true;
+    const bool interactive = ::isatty(STDIN_FILENO) && ::isatty(STDERR_FILENO);
+    if (!interactive || quiet) {
+        std::fprintf(stderr, "%s\n(use --yes to go on)\n", ForTerminal(question).c_str());
+        return false;
+    }
+    std::fprintf(stderr, "%s [y/N] ", ForTerminal(question).c_str());
+    std::fflush(stderr);
+    std::string answer;
+    if (!std::getline(std::cin, answer)) return false;
+    return !answer.empty() && (answer[0] == 'y' || answer[0] == 'Y' || answer[0] == 'j' || answer[0] == 'J');
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName("Quillon");
+    std::vector<std::string> args(argv + 1, argv + argc);
+    TCliOptions options;
+    std::string error;
+    if (!ParseCommandLine(args, options, error)) {
+        std::fprintf(stderr, "quillon-cli: %s\n\n%s", error.c_str(), CliUsage);
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(CliUsage, stdout);
+        return 0;
+    }
+
+    TCheckOutcome outcome;
+    bool systemConfirmed = false;
+    for (;;) {
+        outcome = CheckSearchInput(options.input, systemConfirmed);
+        if (outcome.kind != TCheckOutcome::Kind::Question) break;
+        if (!Ask(outcome.text, options.yes, options.quiet)) return 1;
+        if (outcome.question == CheckQuestion::SystemFolders) systemConfirmed = true;
+        else ApplyNestedFolderAnswer(options.input, outcome.question);
+    }
+    if (outcome.kind == TCheckOutcome::Kind::Message) {
+        std::fprintf(stderr, "%s\n", ForTerminal(outcome.text).c_str());
+        return 1;
+    }
+
+    searchState.Set(SearchState::Running);
+    std::signal(SIGINT, OnInterrupt);
+    CliHost host(options.quiet);
+    TFileSearch search(outcome.run, options.filter, searchState, host);
+    const int found = search.Execute();
+    std::signal(SIGINT, SIG_DFL);
+    const ResultCode code = search.Code();
+    if (code == ResultCode::Cancelled) host.AddStatusLine(SearchRunText(srCancelled));
+    host.Finish();
+    searchState.Set(SearchState::Idle);
+
+    if (search.OutOfMemory()) return 1;
+    std::string out = FormatResults(search.Results(), search.Run().relBase, options.format);
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    std::fflush(stdout);
+    if (!options.quiet && found > 0 && !search.Run().base2.empty())
+        std::fprintf(stderr, "%s\n%s\n", ForTerminal(SearchRunText(srTwoPathsWarning)).c_str(),
+                     ForTerminal(SearchRunText(srTwoPathsWarning2)).c_str());
+    return code == ResultCode::Cancelled ? 130 : 0;
+}

@@ -1,0 +1,92 @@
+#pragma once
+// Byte comparison of file contents: the quick checksum over the start of a file,
+// the chunked identical-contents test, the size similarity, and the block
+// similarity of TFileBlockReader that finds slices of the smaller file inside
+// the larger one.
+//
+// Every file is opened read-only, never follows a symbolic link, and is read
+// only when it is a regular file.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace filecompare {
+
+inline constexpr std::size_t CompareBufferSize = 524288;
+inline constexpr std::size_t QuickChecksumBytes = 30720;
+inline constexpr uint64_t FirstChunkThreshold = 204800;
+inline constexpr int64_t MaxBlockLoad = 1073741824;
+
+// The two compare buffers of a run, shared by the checksum and the identical test.
+class TCompareBuffers {
+public:
+    // False on out of memory (nothing is kept then).
+    bool Obtain();
+    void Release();
+    bool Obtained() const { return a_ != nullptr; }
+    char* A() const { return a_.get(); }
+    char* B() const { return b_.get(); }
+
+private:
+    std::unique_ptr<char[]> a_, b_;
+};
+
+// Opens a regular file read-only (no FIFOs, devices or links); -1 on failure.
+int OpenRegularFile(const std::string& path, uint64_t* size = nullptr);
+
+// -1 on any failure, else the sum of the first 30720 bytes as little-endian
+// 32-bit words (never 0 or -1).
+int32_t QuickChecksum(TCompareBuffers& buffers, const std::string& path);
+
+// Called between chunks; returning true cancels the comparison (result false).
+using CancelCheck = std::function<bool()>;
+
+bool IdenticalContents(TCompareBuffers& buffers, const std::string& path1, const std::string& path2,
+                       const CancelCheck& cancelled = {});
+
+int SizeSimilarity(uint64_t size1, uint64_t size2);
+
+// First offset of the pattern inside the region, or -1.
+int64_t PatternSearch(const unsigned char* pattern, int64_t patternLength, const unsigned char* region,
+                      int64_t regionLength);
+
+enum class LoadStatus : int { Done = 0, TooLarge = 1, ReadError = 2, NotOpen = 3 };
+enum class ErrorSide : int { None = 0, This = 1, Other = 2 };
+
+class TFileBlockReader {
+public:
+    TFileBlockReader() = default;
+    TFileBlockReader(const TFileBlockReader&) = delete;
+    TFileBlockReader& operator=(const TFileBlockReader&) = delete;
+    ~TFileBlockReader() { Close(); }
+
+    bool Open(const std::string& path);
+    LoadStatus Load(int64_t size, int64_t position);
+    LoadStatus LoadAll() { return Load(static_cast<int64_t>(fileSize_), 0); }
+    const unsigned char* Block(int64_t size, int64_t position, LoadStatus& status);
+    void FreeBuffer();
+    void Close();
+
+    // Percent of the larger file covered by slices of the smaller, or -1.
+    int BlockSimilarity(TFileBlockReader& other, ErrorSide& errorSide);
+    // Similarity of two MP3 files ignoring their first and last 50 KiB: a percent, 0 or -1.
+    int Mp3Similarity(TFileBlockReader& other, int minimum, ErrorSide& errorSide);
+
+    const std::string& FileName() const { return fileName_; }
+    uint64_t FileSize() const { return fileSize_; }
+    bool Opened() const { return opened_; }
+
+private:
+    std::string fileName_;
+    int fd_ = -1;
+    bool opened_ = false;
+    std::unique_ptr<unsigned char[]> buffer_;
+    uint64_t bufferSize_ = 0;
+    uint64_t bufferPos_ = 0;
+    bool bufferLoaded_ = false;
+    uint64_t fileSize_ = 0;
+};
+
+} // namespace filecompare

@@ -1,0 +1,42 @@
+#pragma once
+// The file filter: which files a walk collects, by size in whole KB and by
+// extension (wanted, unwanted and never-checked lists), plus the flag that
+// turns a content comparison into a pixel comparison. The dialog that edits it
+// belongs to the window; this is the model both front ends share.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+inline constexpr int32_t FilterNoMaxKb = 2097151;
+inline constexpr std::string_view ImagePreset = "jpg jpeg jpe gif bmp tif tiff png";
+inline constexpr std::string_view DefaultNeverList = " EXE DLL COM DRV VXD 386 OCX SYS INF INI LNK ";
+
+class TFileFilter {
+public:
+    bool images = false;
+    // Texts as typed (UTF-8, trimmed) and the lists built from them.
+    std::string positiveText;
+    std::string positiveList;
+    std::string negativeText;
+    std::string negativeList;
+    std::string neverList{DefaultNeverList};
+    int32_t minKb = 0;
+    int32_t maxKb = FilterNoMaxKb;
+
+    bool SizeAccepted(int64_t sizeKb) const { return minKb <= sizeKb && sizeKb <= maxKb; }
+    // extension as found in a name, e.g. ".Txt" (or empty).
+    bool ExtensionAccepted(std::string_view extension) const;
+    std::u16string Summary() const;
+
+    // Sets both texts and rebuilds the lists as the dialog's OK does.
+    void SetTexts(std::string_view positive, std::string_view negative);
+    void SetNeverText(std::string_view never);
+    void UseImagePreset();
+    void DropImagePreset();
+};
+
+// A size entry of the dialog: 1..2097151 is taken, anything else gives the default.
+int32_t ParseKbEntry(std::string_view text, int32_t fallback);
+
+// Translated texts of the filter.
+std::u16string FilterPhrase(int number);

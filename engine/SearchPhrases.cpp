@@ -1,0 +1,122 @@
+#include "engine/SearchPhrases.h"
+
+#include "language/MultiLingua.h"
+
+#include <QLocale>
+
+#include <cstdint>
+
+namespace {
+
+const TMLStringList& FileSearchTable() {
+    static TMLStringList* table = [] {
+        TMLStringList* t = NewPhraseTable();
+        t->Add(u"FileSearchUnit", 0);
+        t->Add(u"%1 gleiche Namen gefunden", fsSameNames);
+        t->Add(u"%1 ähnliche Namen gefunden", fsSimilarNames);
+        t->Add(u"%1 Duplikate gefunden", fsDuplicates);
+        t->Add(u"%1 ähnliche Dateien gefunden", fsSimilarFiles);
+        t->Add(u"Übereinstimmung", fsMatch);
+        return t;
+    }();
+    return *table;
+}
+
+const TMLStringList& SearchRunTable() {
+    static TMLStringList* table = [] {
+        TMLStringList* t = NewPhraseTable();
+        t->Add(u"SearchRun", 0);
+        t->Add(u"lese Ordner", srReadFolder);
+        t->Add(u"vergleiche", srCompare);
+        t->Add(u"vergleiche %1 Dateien", srComparingFiles);
+        t->Add(u"Abgebrochen.", srCancelled);
+        t->Add(u"Keine Duplikate gefunden.", srNoDuplicates);
+        t->Add(u"zu wenig Speicher", srOutOfMemory);
+        t->Add(u"Es wurde kein Dateiname eingegeben.", srNoFileName);
+        t->Add(u"Der Dateiname enthält unerlaubte Zeichen.", srInvalidChars);
+        t->Add(u"Bitte wählen Sie \"Namen vergleichen\" und/oder \"Inhalte vergleichen\".", srChooseMethod);
+        t->Add(u"Die eingegebene Datei existiert nicht.", srFileMissing);
+        t->Add(u"Der Ordner #%1 existiert nicht.", srFolderMissing);
+        t->Add(u"Bitte wählen Sie einen Ordner aus.", srChooseFolder);
+        t->Add(u"Ordner #%1 ist ein Unterordner des Ordners", srNestedFolder);
+        t->Add(u"Es werden jedoch sowieso ALLE Unterordner von Ordner #%1 durchsucht.", srAllSubfoldersAnyway);
+        t->Add(u"Möchten Sie fortsetzen?", srWantContinue);
+        t->Add(u"Es gibt leider keinen 100%-Pixelvergleich.#13#Bitte wähle 95% oder weniger.", srNoPixel100);
+        t->Add(u"Allgemeiner Warnhinweis:#13#Sie haben 2 Pfadangaben verwendet. Stellen Sie sicher, dass#13#"
+               u"die Pfade nicht auf dieselben Ordner/Dateien zeigen,",
+               srTwoPathsWarning);
+        t->Add(u"denn sonst würde eine Datei fälschlicherweise als ihr eigenes Duplikat#13#"
+               u"angezeigt und dann beim Löschen vollständig verloren gehen!",
+               srTwoPathsWarning2);
+        t->Add(u"Pfad #%1 enthält einen Windows-Ordner.", srContainsSystemFolder);
+        t->Add(u"Pfad #%1 enthält den Ordner \"Programme\".", srContainsProgramsFolder);
+        t->Add(u"Fortsetzen?", srProceed);
+        return t;
+    }();
+    return *table;
+}
+
+struct NumberFormat {
+    std::u16string group;
+    std::u16string decimal;
+};
+
+const NumberFormat& Format() {
+    static const NumberFormat format = [] {
+        QLocale locale;
+        NumberFormat f;
+        f.group = locale.groupSeparator().toStdU16String();
+        f.decimal = locale.decimalPoint().toStdU16String();
+        if (f.decimal.empty()) f.decimal = u".";
+        return f;
+    }();
+    return format;
+}
+
+std::u16string Digits(uint64_t v) {
+    std::u16string s;
+    do {
+        s.insert(s.begin(), static_cast<char16_t>(u'0' + v % 10));
+        v /= 10;
+    } while (v);
+    return s;
+}
+
+std::u16string Grouped(uint64_t v) {
+    std::u16string digits = Digits(v);
+    std::u16string out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += Format().group;
+        out += digits[i];
+    }
+    return out;
+}
+
+// value / 1024 with one decimal, rounded half up.
+std::u16string OneDecimal(uint64_t value) {
+    uint64_t tenths = (value * 10 + 512) / 1024;
+    return Grouped(tenths / 10) + Format().decimal + Digits(tenths % 10);
+}
+
+} // namespace
+
+std::u16string FileSearchText(int number) { return FileSearchTable().Phrase(number); }
+std::u16string FileSearchText(int number, std::u16string_view argument) {
+    return FileSearchTable().PhraseWith(number, argument);
+}
+std::u16string SearchRunText(int number) { return SearchRunTable().Phrase(number); }
+std::u16string SearchRunText(int number, std::u16string_view argument) {
+    return SearchRunTable().PhraseWith(number, argument);
+}
+
+std::u16string FormatCount(int64_t value) {
+    if (value < 0) return u"-" + Grouped(static_cast<uint64_t>(-(value + 1)) + 1);
+    return Grouped(static_cast<uint64_t>(value));
+}
+
+std::u16string SizeText(int64_t sizeKb) {
+    if (sizeKb < 1024) return Grouped(sizeKb < 1 ? 1 : static_cast<uint64_t>(sizeKb)) + u" KB";
+    auto kb = static_cast<uint64_t>(sizeKb);
+    if (kb < 1024ULL * 1024) return OneDecimal(kb) + u" MB";
+    return OneDecimal(kb / 1024) + u" GB";
+}
