@@ -1,0 +1,37 @@
+#pragma once
+// Named sections appended to the program file after linking. The program file
+// is read once and kept in memory; a section is found by its marker.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class TSectionReader {
+public:
+    enum class TState : uint8_t { NotStarted, Starting, Ready };
+
+    // Reads the file and splits it at the beginning mark. False (and not ready)
+    // for an empty or unreadable file; a later call tries again.
+    bool Init(const std::string& programPath);
+    // The same over bytes already in memory.
+    bool InitFromBytes(std::string bytes);
+    void Release();
+
+    TState State() const { return state_; }
+    bool HasAppendedData() const { return !appended_.empty(); }
+    // Size of the program proper: where the appended data begins.
+    std::size_t ProgramSize() const { return program_.size(); }
+    // Content of the first section of that name; false when there is none or it
+    // holds 3 bytes or fewer after its marker. A length beyond the end gives the rest.
+    bool GetSection(std::string_view name, std::string& bytes) const;
+
+private:
+    TState state_ = TState::NotStarted;
+    std::string program_;
+    std::string appended_;
+};
+
+// The running program's sections (reader started on first use).
+void InitSections();
+bool GetSection(std::string_view name, std::string& bytes);
+void ReleaseSections();
+TSectionReader& ProgramSections();

@@ -1,0 +1,114 @@
+// Checks the phrase data as it travels inside the built command-line program:
+// every language in every group, placeholders, line breaks and HTML tags kept,
+// and a group for every German text the code looks up.
+#include "language/MultiLingua.h"
+#include "language/SectionFormat.h"
+#include "language/SelfLoadSectionsUnit.h"
+#include "language/UnicodeFunUnit.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <QString>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+
+namespace {
+
+const char* const kLanguages[] = {"DE", "EN", "HU", "ES", "TR", "NL", "EO", "EL", "ZH",
+                                  "IT", "SQ", "BR", "PL", "CS", "FR", "AF", "SV", "RU"};
+
+bool SourceExists() { return std::ifstream(QUILLON_PHRASE_SOURCE).good(); }
+
+// Units build their phrase tables on first use; each unit whose texts are to be
+// checked makes its table here.
+void BuildAllPhraseTables() {}
+
+std::string Utf8(std::u16string_view s) { return FromWide(s, CP_UTF8); }
+
+int Count(std::u16string_view text, std::u16string_view what) {
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::u16string_view::npos; at = text.find(what, at + what.size()))
+        ++n;
+    return n;
+}
+
+// HTML tag names in order of appearance ("b", "/b", "a", ...): attributes such
+// as link targets may differ between languages.
+std::vector<QString> Tags(std::u16string_view text) {
+    static const QRegularExpression tag(QStringLiteral("<\\s*(/?[A-Za-z][A-Za-z0-9]*)[^<>]*>"));
+    std::vector<QString> tags;
+    auto it = tag.globalMatch(QString::fromStdU16String(std::u16string(text)));
+    while (it.hasNext()) tags.push_back(it.next().captured(1).toLower());
+    return tags;
+}
+
+class LanguageData : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!SourceExists()) GTEST_SKIP() << "data/Quillon.lng.txt does not exist yet; nothing is packed";
+        if (std::string_view(QUILLON_CLI_PATH).empty()) GTEST_SKIP() << "this build has no quillon-cli";
+        TSectionReader reader;
+        ASSERT_TRUE(reader.Init(QUILLON_CLI_PATH)) << "cannot read " << QUILLON_CLI_PATH;
+        std::string bytes;
+        ASSERT_TRUE(reader.GetSection(sections::kPhraseSection, bytes))
+            << QUILLON_CLI_PATH << " carries no phrase section";
+        TWStringList lines;
+        lines.SetTextFromUnicode(BytesToText(bytes));
+        system.ParsePhraseLines(lines, false);
+        ASSERT_GT(system.GroupCount(), 0);
+    }
+    tMLSystem system;
+};
+
+} // namespace
+
+TEST_F(LanguageData, LanguagesInOrderOfFirstAppearance) {
+    auto languages = system.Languages();
+    std::vector<std::string> codes;
+    for (const auto& l : languages)
+        if (l.code != "US") codes.push_back(l.code);
+    EXPECT_EQ(codes, std::vector<std::string>(std::begin(kLanguages), std::end(kLanguages)));
+    for (const auto& l : languages) EXPECT_NE(l.root, nullptr) << l.code;
+}
+
+TEST_F(LanguageData, EveryGroupCompleteWithPlaceholdersKept) {
+    int groupNumber = 0;
+    system.ForEachGroup([&](const tMLGroup& g) {
+        ++groupNumber;
+        const std::u16string& german = g.Phrase(system.IndexOfLanguage("DE"));
+        std::string where = "group " + std::to_string(groupNumber) + " (" + Utf8(german.substr(0, 60)) + ")";
+        ASSERT_FALSE(german.empty()) << where;
+        for (const char* code : kLanguages) {
+            const std::u16string& phrase = g.Phrase(system.IndexOfLanguage(code));
+            EXPECT_FALSE(phrase.empty()) << where << " lacks " << code;
+            if (phrase.empty()) continue;
+            EXPECT_EQ(Count(phrase, u"%1"), Count(german, u"%1")) << where << " " << code;
+            EXPECT_EQ(Count(phrase, u"#13#"), Count(german, u"#13#")) << where << " " << code;
+            EXPECT_EQ(Tags(phrase), Tags(german)) << where << " " << code;
+        }
+    });
+}
+
+TEST_F(LanguageData, GermanTextsHaveUniqueGroupsAndIdsExist) {
+    std::map<std::u16string, int> seen;
+    system.ForEachGroup([&](const tMLGroup& g) { ++seen[g.Phrase(system.IndexOfLanguage("DE"))]; });
+    for (const auto& [german, count] : seen) EXPECT_EQ(count, 1) << "German phrase twice: " << Utf8(german);
+    for (int id : {1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19})
+        EXPECT_FALSE(system.GetById(id).empty()) << "no group with ID " << id;
+    for (std::u16string_view text : {u"Warnung", u"Fehler", u"Informationen", u"Ja", u"Nein", u"OK", u"Abbrechen"})
+        EXPECT_TRUE(system.HasPhrase(text, "DE")) << Utf8(text);
+}
+
+TEST_F(LanguageData, EveryTextInThePhraseTablesHasAGroup) {
+    BuildAllPhraseTables();
+    for (const TMLStringList* table : RegisteredPhraseTables()) {
+        for (int i = 0; i < table->Count(); ++i) {
+            if (table->Number(i) == 0) continue; // a unit's own label is never shown
+            std::u16string text = table->Get(i);
+            EXPECT_TRUE(system.HasPhrase(text, "DE")) << "no group for: " << Utf8(text);
+        }
+    }
+}
