@@ -5,6 +5,7 @@
 #include "platform/TextUtf.h"
 
 #include <QCollator>
+#include <QLocale>
 #include <QString>
 
 #include <algorithm>
@@ -26,7 +27,11 @@ bool IsProtected(const TWalkContext& ctx, const std::string& folderKey) {
 
 QCollator& Collator() {
     static thread_local QCollator collator = [] {
-        QCollator c;
+        // The C locale collates by code point and ignores case insensitivity;
+        // a neutral English collation stands in for it.
+        QLocale locale;
+        if (locale.language() == QLocale::C) locale = QLocale(QLocale::English, QLocale::UnitedStates);
+        QCollator c(locale);
         c.setCaseSensitivity(Qt::CaseInsensitive);
         c.setNumericMode(false);
         return c;

@@ -1,0 +1,161 @@
+#include "TempTree.h"
+
+#include "engine/FileCompareUnit.h"
+
+#include <sys/stat.h>
+
+using namespace filecompare;
+
+TEST(QuickChecksum, SumsLittleEndianWordsAndAvoidsReservedValues) {
+    TempTree t;
+    TCompareBuffers buffers;
+    struct Case {
+        std::string bytes;
+        int32_t expected;
+    } cases[] = {
+        {"abc", 1},                                  // no whole word: sum 0 is reported as 1
+        {std::string("\x01\x00\x00\x00\x02\x00\x00\x00\x07", 9), 3}, // trailing byte ignored
+        {std::string("\xff\xff\xff\xff", 4), 1},     // -1 is reserved for unreadable
+        {std::string("\x01\x00\x00\x00\xff\xff\xff\xff", 8), 1}, // wraps to 0
+    };
+    for (const Case& c : cases) EXPECT_EQ(QuickChecksum(buffers, t.Write("f", c.bytes)), c.expected);
+
+    // Only the first 30720 bytes count.
+    std::string a = Bytes(40000, 1), b = a;
+    b[35000] ^= 1;
+    EXPECT_EQ(QuickChecksum(buffers, t.Write("a", a)), QuickChecksum(buffers, t.Write("b", b)));
+    b[100] ^= 1;
+    EXPECT_NE(QuickChecksum(buffers, t.Write("a", a)), QuickChecksum(buffers, t.Write("b", b)));
+}
+
+TEST(QuickChecksum, UnreadableInputsGiveMinusOne) {
+    TempTree t;
+    TCompareBuffers buffers;
+    EXPECT_EQ(QuickChecksum(buffers, t.Path("missing")), -1);
+    t.Folder("dir");
+    EXPECT_EQ(QuickChecksum(buffers, t.Path("dir")), -1);
+    // A FIFO must neither be read nor block the open.
+    ASSERT_EQ(::mkfifo(t.Path("fifo").c_str(), 0600), 0);
+    EXPECT_EQ(QuickChecksum(buffers, t.Path("fifo")), -1);
+    std::filesystem::create_symlink(t.Write("target", "abcd"), t.Path("link"));
+    EXPECT_EQ(QuickChecksum(buffers, t.Path("link")), -1);
+}
+
+TEST(IdenticalContents, ComparesWholeFilesInChunks) {
+    TempTree t;
+    TCompareBuffers buffers;
+    const std::string big = Bytes(300000, 7);
+    std::string lateDiff = big;
+    lateDiff[299999] ^= 0x40;
+    std::string earlyDiff = big;
+    earlyDiff[10] ^= 1;
+    const std::string a = t.Write("a", big);
+    EXPECT_TRUE(IdenticalContents(buffers, a, t.Write("same", big)));
+    EXPECT_FALSE(IdenticalContents(buffers, a, t.Write("late", lateDiff)));
+    EXPECT_FALSE(IdenticalContents(buffers, a, t.Write("early", earlyDiff)));
+    EXPECT_FALSE(IdenticalContents(buffers, a, t.Write("shorter", big.substr(0, 299999))));
+    EXPECT_FALSE(IdenticalContents(buffers, a, t.Path("missing")));
+
+    // Cancel between chunks answers "not identical".
+    int calls = 0;
+    EXPECT_FALSE(IdenticalContents(buffers, a, t.Path("same"), [&] { return ++calls >= 1; }));
+    EXPECT_EQ(calls, 1);
+    // 300,000 bytes: a first chunk of 30720, then the rest in one chunk — one check between them.
+    calls = 0;
+    EXPECT_TRUE(IdenticalContents(buffers, a, t.Path("same"), [&] { ++calls; return false; }));
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(SizeSimilarity, TruncatesTheRatio) {
+    struct Case {
+        uint64_t a, b;
+        int expected;
+    } cases[] = {{199, 199, 0}, {200, 200, 100}, {200, 400, 50}, {999, 1000, 99},
+                 {1000, 3000, 33}, {5000000000ULL, 5000000000ULL, 100}, {3, 5000, 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(SizeSimilarity(c.a, c.b), c.expected) << c.a << " " << c.b;
+        EXPECT_EQ(SizeSimilarity(c.b, c.a), c.expected);
+    }
+}
+
+TEST(PatternSearch, FindsTheFirstOffset) {
+    auto find = [](std::string_view p, std::string_view r) {
+        return PatternSearch(reinterpret_cast<const unsigned char*>(p.data()), static_cast<int64_t>(p.size()),
+                             reinterpret_cast<const unsigned char*>(r.data()), static_cast<int64_t>(r.size()));
+    };
+    EXPECT_EQ(find("abcd", "xxabcdabcd"), 2);
+    EXPECT_EQ(find("ab", "xxab"), 2);
+    EXPECT_EQ(find("abcde", "abcd"), -1);
+    EXPECT_EQ(find("abcd", "abcabcabd"), -1);
+    EXPECT_EQ(find("", "abc"), -1);
+    EXPECT_EQ(find("abcd", "abcd"), 0);
+    EXPECT_EQ(PatternSearch(nullptr, 3, reinterpret_cast<const unsigned char*>("abc"), 3), -1);
+}
+
+TEST(BlockSimilarity, SlicesOfTheSmallerFileInTheLarger) {
+    TempTree t;
+    const std::string base = Bytes(4000, 3);
+    struct Case {
+        std::string a, b;
+        int expected;
+    } cases[] = {
+        {base.substr(0, 399), base.substr(0, 399), -1},  // below 400 bytes
+        {base.substr(0, 2000), base, 50},                  // the start of the other: 20 × 100 / 4000
+        {base, base, 100},
+        {Bytes(4000, 4), base, -1},                        // nothing matches: early exit after ten blocks
+    };
+    for (const Case& c : cases) {
+        TFileBlockReader a, b;
+        ASSERT_TRUE(a.Open(t.Write("a", c.a)));
+        ASSERT_TRUE(b.Open(t.Write("b", c.b)));
+        ErrorSide side;
+        EXPECT_EQ(a.BlockSimilarity(b, side), c.expected) << c.a.size() << " " << c.b.size();
+        EXPECT_EQ(side, ErrorSide::None);
+    }
+    // Blocks found out of order still count: halves swapped.
+    TFileBlockReader a, b;
+    ASSERT_TRUE(a.Open(t.Write("a", base)));
+    ASSERT_TRUE(b.Open(t.Write("b", base.substr(2000) + base.substr(0, 2000))));
+    ErrorSide side;
+    EXPECT_EQ(a.BlockSimilarity(b, side), 100);
+}
+
+TEST(BlockReader, LoadStatusesAndReuse) {
+    TempTree t;
+    TFileBlockReader r;
+    EXPECT_EQ(r.Load(10, 0), LoadStatus::NotOpen);
+    EXPECT_FALSE(r.Open(t.Path("missing")));
+    ASSERT_TRUE(r.Open(t.Write("f", Bytes(1000, 9))));
+    EXPECT_TRUE(r.Open(t.Path("f"))); // same path: nothing happens
+    EXPECT_EQ(r.Load(10, 995), LoadStatus::NotOpen);
+    EXPECT_EQ(r.Load(-1, 0), LoadStatus::NotOpen);
+    EXPECT_EQ(r.LoadAll(), LoadStatus::Done);
+    // The whole file is in memory now; parts are served from it even after the file is gone.
+    std::filesystem::remove(t.Path("f"));
+    LoadStatus st;
+    const unsigned char* p = r.Block(10, 990, st);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(p), 10), Bytes(1000, 9).substr(990, 10));
+}
+
+TEST(Mp3Similarity, IgnoresTagsAtBothEnds) {
+    TempTree t;
+    const std::string audio = Bytes(1200000, 11);
+    // Same audio, different tags of equal size at start and end.
+    const std::string a = Bytes(51200, 1) + audio + Bytes(51200, 2);
+    const std::string b = Bytes(51200, 3) + audio + Bytes(51200, 4);
+    TFileBlockReader ra, rb;
+    ASSERT_TRUE(ra.Open(t.Write("a.mp3", a)));
+    ASSERT_TRUE(rb.Open(t.Write("b.mp3", b)));
+    ErrorSide side;
+    EXPECT_EQ(ra.Mp3Similarity(rb, 80, side), static_cast<int>((b.size() - 102400) * 100 / a.size()));
+
+    TFileBlockReader small1, small2;
+    ASSERT_TRUE(small1.Open(t.Write("c.mp3", Bytes(900000, 5))));
+    ASSERT_TRUE(small2.Open(t.Write("d.mp3", Bytes(900000, 5))));
+    EXPECT_EQ(small1.Mp3Similarity(small2, 80, side), -1);
+
+    TFileBlockReader other;
+    ASSERT_TRUE(other.Open(t.Write("e.mp3", Bytes(a.size(), 6))));
+    EXPECT_EQ(ra.Mp3Similarity(other, 80, side), 0); // same size, different audio
+}

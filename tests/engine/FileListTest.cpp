@@ -1,0 +1,186 @@
+#include "TempTree.h"
+
+#include "engine/FileListUnit.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+struct QuietHost : ISearchHost {
+    int pumps = 0;
+    std::vector<std::u16string> log;
+    void Pump() override { ++pumps; }
+    void LogLine(const std::u16string& t) override { log.push_back(t); }
+};
+
+std::vector<std::string> Names(const TFileList& list) {
+    std::vector<std::string> names;
+    for (const auto& i : list) names.push_back(i.name);
+    return names;
+}
+
+} // namespace
+
+class WalkTest : public ::testing::Test {
+protected:
+    TempTree tree;
+    TFileFilter filter;
+    TSearchState state;
+    QuietHost host;
+    TFileList list;
+
+    void Walk(const std::string& folder, const std::string& relBase, bool subfolders = true,
+              std::vector<std::string> protectedFolders = {}) {
+        TWalkContext ctx{list, filter, relBase, subfolders, std::move(protectedFolders), state, host, u"read "};
+        state.Set(SearchState::Running);
+        WalkFolder(ctx, folder);
+    }
+};
+
+TEST_F(WalkTest, CollectsRegularFilesOnly) {
+    tree.Write("d/b.txt", "bb");
+    tree.Write("d/.hidden", "h");
+    tree.Write("d/empty", "");
+    tree.Write("d/A/x.txt", "x");
+    tree.Write("d/a2/y.txt", "y");
+    tree.Write("d/prog.exe", "never");
+    tree.Write("outside/secret.txt", "s");
+    std::filesystem::create_symlink(tree.Path("d/b.txt"), tree.Path("d/link.txt"));
+    std::filesystem::create_directory_symlink(tree.Path("outside"), tree.Path("d/linkdir"));
+    ASSERT_EQ(::mkfifo(tree.Path("d/fifo").c_str(), 0600), 0);
+
+    Walk(tree.Path("d/"), tree.Path("d/"));
+    std::vector<std::string> names = Names(list);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".hidden", "A/x.txt", "a2/y.txt", "b.txt"}));
+    // Files of a folder come before its subfolders', which are walked in name order.
+    EXPECT_EQ(Names(list).back(), "a2/y.txt");
+    EXPECT_EQ(host.log.front(), u"read " + U16(tree.Path("d/")));
+
+    list.clear();
+    Walk(tree.Path("d/"), "", false);
+    for (const auto& i : list) EXPECT_EQ(i.name.rfind(tree.Path("d/"), 0), 0u) << i.name;
+    EXPECT_EQ(list.size(), 2u);
+}
+
+TEST_F(WalkTest, MarksProtectedAndReadOnlyFiles) {
+    tree.Write("d/plain", "p");
+    const std::string ro = tree.Write("d/readonly", "r");
+    ::chmod(ro.c_str(), 0444);
+    tree.Write("d/sys/lib", "l");
+    Walk(tree.Path("d/"), tree.Path("d/"), true, {tree.Path("d/sys/")});
+    std::map<std::string, Mark> marks;
+    for (const auto& i : list) marks[i.name] = i.rec.mark;
+    EXPECT_EQ(marks["plain"], Mark::Keep);
+    EXPECT_EQ(marks["readonly"], Mark::KeepProtected);
+    EXPECT_EQ(marks["sys/lib"], Mark::KeepProtected);
+    for (const auto& i : list) EXPECT_EQ(i.rec.blockNumber, -1);
+}
+
+TEST_F(WalkTest, SizeAndExtensionFilter) {
+    tree.Write("d/small.jpg", std::string(1023, 'a'));
+    tree.Write("d/big.jpg", std::string(2048, 'a'));
+    tree.Write("d/big.png", std::string(2048, 'a'));
+    filter.SetTexts("jpg", "");
+    filter.minKb = 1;
+    Walk(tree.Path("d/"), tree.Path("d/"));
+    EXPECT_EQ(Names(list), std::vector<std::string>{"big.jpg"});
+}
+
+TEST_F(WalkTest, OverlongFolderContributesNoFilesButIsStillWalked) {
+    // Build a folder path just over the limit, with a subfolder below it.
+    std::string rel = "d";
+    while (tree.Path(rel).size() <= 4092 - 200) rel += "/" + std::string(200, 'n');
+    const std::size_t pad = 4093 - tree.Path(rel + "/").size();
+    rel += "/" + std::string(pad - 1, 'p');
+    ASSERT_EQ(tree.Path(rel + "/").size(), 4093u);
+    tree.Write(rel + "/lost.txt", "x");
+    tree.Write(rel.substr(0, rel.rfind('/')) + "/kept.txt", "x");
+    Walk(tree.Path("d/"), tree.Path("d/"));
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_NE(list[0].name.find("kept.txt"), std::string::npos);
+}
+
+TEST_F(WalkTest, CancelStopsTheWalk) {
+    for (int i = 0; i < 600; ++i) tree.Write("d/f" + std::to_string(i), "x");
+    tree.Write("d/sub/late", "x");
+    struct CancellingHost : QuietHost {
+        TSearchState* s = nullptr;
+        void Pump() override {
+            if (++pumps == 2) s->Set(SearchState::CancelRequested);
+        }
+    } cancelling;
+    cancelling.s = &state;
+    TWalkContext ctx{list, filter, tree.Path("d/"), true, {}, state, cancelling, u""};
+    state.Set(SearchState::Running);
+    WalkFolder(ctx, tree.Path("d/"));
+    EXPECT_LT(list.size(), 600u);
+    for (const auto& i : list) EXPECT_NE(i.name, "sub/late");
+}
+
+TEST(CertainFile, Insert) {
+    TempTree tree;
+    TFileList list(2);
+    const std::string file = tree.Write("c.txt", "abc");
+    EXPECT_TRUE(AddCertainFile(list, 0, file, true));
+    EXPECT_EQ(list[0].rec.mark, Mark::Keep);
+    EXPECT_EQ(list[0].rec.size, 3u);
+    EXPECT_FALSE(AddCertainFile(list, 0, tree.Path("none.txt"), true));
+    EXPECT_TRUE(AddCertainFile(list, 0, tree.Path("none.txt"), false));
+    EXPECT_EQ(list[0].rec.mark, Mark::Virtual);
+    EXPECT_TRUE(AddCertainFile(list, 0, "bare-name", true)); // a bare name is never looked up
+    EXPECT_EQ(list[0].rec.mark, Mark::Virtual);
+    EXPECT_EQ(list.size(), 5u);
+}
+
+TEST(ResultList, BlocksColoursAndOrder) {
+    // Seven blocks of two files, interleaved in the file list, plus loners.
+    TFileList list;
+    const int blocks = 7;
+    for (int b = 0; b < blocks; ++b) {
+        TFileItem first;
+        first.name = "first" + std::to_string(b);
+        list.push_back(first);
+    }
+    for (int b = 0; b < blocks; ++b) {
+        TFileItem member;
+        member.name = "member" + std::to_string(b);
+        list.push_back(member);
+        list.push_back(TFileItem{"loner" + std::to_string(b), {}});
+    }
+    for (int b = 0; b < blocks; ++b) {
+        list[static_cast<std::size_t>(b)].rec.blockNumber = b;
+        list[static_cast<std::size_t>(blocks + 2 * b)].rec.blockNumber = b;
+    }
+    TResultList results;
+    int width = BuildResultList(list, results, [](const std::string& s) { return static_cast<int>(s.size()) * 7; });
+    EXPECT_TRUE(list.empty());
+    ASSERT_EQ(results.size(), 14u);
+    EXPECT_EQ(width, 7 * 7 + 20);
+    const uint32_t colours[] = {0xFFFFFF, 0xD0FFD0, 0xFFFFFF, 0xD0D0FF, 0xFFFFFF, 0xE0E0E0, 0xFFFFFF};
+    for (int b = 0; b < blocks; ++b) {
+        const TFileItem& f = results[static_cast<std::size_t>(2 * b)];
+        const TFileItem& m = results[static_cast<std::size_t>(2 * b + 1)];
+        EXPECT_EQ(f.name, "first" + std::to_string(b));
+        EXPECT_EQ(m.name, "member" + std::to_string(b));
+        EXPECT_EQ(f.rec.firstOfBlock, 1);
+        EXPECT_EQ(m.rec.firstOfBlock, 0);
+        EXPECT_EQ(f.rec.blockNumber, 2 * b);
+        EXPECT_EQ(m.rec.blockNumber, 2 * b);
+        EXPECT_EQ(f.rec.blockColour, colours[b]);
+        EXPECT_EQ(m.rec.blockColour, colours[b]);
+    }
+}
+
+TEST(SortFileList, CaseInsensitiveOrder) {
+    TFileList list;
+    for (const char* n : {"b.txt", "A.txt", "a.txt", "C/x", "B.txt"}) list.push_back(TFileItem{n, {}});
+    SortFileList(list);
+    std::vector<std::string> names = Names(list);
+    // Case does not separate names; equal names apart from case stay together.
+    auto pos = [&](const char* n) { return std::find(names.begin(), names.end(), n) - names.begin(); };
+    EXPECT_LT(pos("a.txt"), pos("b.txt"));
+    EXPECT_LT(pos("A.txt"), pos("b.txt"));
+    EXPECT_LT(pos("B.txt"), pos("C/x"));
+    EXPECT_LT(pos("b.txt"), pos("C/x"));
+}

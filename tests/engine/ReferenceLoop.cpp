@@ -1,0 +1,107 @@
+#include "ReferenceLoop.h"
+
+#include "engine/FileCompareUnit.h"
+#include "engine/NameCompareUnit.h"
+
+#include <algorithm>
+
+using namespace filecompare;
+
+namespace {
+
+bool IsMp3(const std::string& p) {
+    std::string e = p.size() >= 4 ? p.substr(p.size() - 4) : "";
+    std::transform(e.begin(), e.end(), e.begin(), ::toupper);
+    return e == ".MP3";
+}
+
+} // namespace
+
+ReferenceOutcome ReferenceSearch(TFileList& list, const TSearchRun& run) {
+    const TSeekOptionsRec& o = run.options;
+    const bool similarity = o.contentMin < 100;
+    ReferenceOutcome out;
+    TCompareBuffers buffers;
+    TFileBlockReader pivotReader, candReader;
+    const std::size_t n = list.size();
+    if (n < 2) return out;
+    auto full = [&](std::size_t i) { return run.relBase + list[i].name; };
+    const std::size_t last = o.certainFile.empty() ? n - 2 : 0;
+    for (std::size_t pivot = 0; pivot <= last; ++pivot) {
+        TFileInfoRec& p = list[pivot].rec;
+        if (p.blockNumber >= 0 || p.quickChecksum == -1) continue;
+        std::vector<std::pair<uint64_t, uint64_t>> members;
+        if (p.inode) members.emplace_back(p.device, p.inode);
+        for (std::size_t cand = pivot + 1; cand < n; ++cand) {
+            TFileInfoRec& c = list[cand].rec;
+            if (c.blockNumber >= 0) continue;
+            if ((o.scope == 1 || o.scope == 2) && !ScopeAccepts(full(pivot), full(cand), o.scope, run.base1, run.base2))
+                continue;
+            if (c.inode && std::count(members.begin(), members.end(), std::make_pair(c.device, c.inode))) continue;
+            int value = 0;
+            if (!similarity) {
+                if (!o.compareNames && !o.compareContents) continue;
+                if (o.compareNames) {
+                    if (o.identSizeRequired && p.size != c.size) continue;
+                    if (!namecompare::NamesSimilar(list[pivot].name, list[cand].name, o.nameMin, o.nameLength,
+                                                   o.diffExtsAllowed))
+                        continue;
+                    value = 1;
+                }
+                if (o.compareContents) {
+                    if (p.size != c.size) continue;
+                    if (p.quickChecksum == 0) p.quickChecksum = QuickChecksum(buffers, full(pivot));
+                    if (p.quickChecksum == -1) break;
+                    if (c.quickChecksum == 0) c.quickChecksum = QuickChecksum(buffers, full(cand));
+                    if (c.quickChecksum == -1 || c.quickChecksum != p.quickChecksum) continue;
+                    if (!IdenticalContents(buffers, full(pivot), full(cand))) continue;
+                    value = 100;
+                }
+            } else {
+                if (o.compareNames) {
+                    if (o.identSizeRequired && p.size != c.size) continue;
+                    if (!namecompare::NamesSimilar(list[pivot].name, list[cand].name, o.nameMin, o.nameLength,
+                                                   o.diffExtsAllowed))
+                        continue;
+                }
+                if (SizeSimilarity(p.size, c.size) < o.contentMin) continue;
+                if (p.quickChecksum == -1) break;
+                if (c.quickChecksum == -1) continue;
+                if (!pivotReader.Open(full(pivot))) {
+                    p.quickChecksum = -1;
+                    continue;
+                }
+                if (!candReader.Open(full(cand))) {
+                    c.quickChecksum = -1;
+                    continue;
+                }
+                ErrorSide side = ErrorSide::None;
+                if (IsMp3(full(pivot)) && IsMp3(full(cand))) {
+                    value = pivotReader.Mp3Similarity(candReader, o.contentMin, side);
+                    if (value == 0 && side == ErrorSide::None) value = pivotReader.BlockSimilarity(candReader, side);
+                } else {
+                    value = pivotReader.BlockSimilarity(candReader, side);
+                }
+                if (side == ErrorSide::This) p.quickChecksum = -1;
+                if (side == ErrorSide::Other) c.quickChecksum = -1;
+                if (value < o.contentMin) continue;
+                if (value == 100 && p.size == c.size && !run.includeIdentical &&
+                    IdenticalContents(buffers, full(pivot), full(cand)))
+                    continue;
+            }
+            ++out.duplicates;
+            c.blockNumber = static_cast<int32_t>(pivot);
+            c.similarity = static_cast<uint8_t>(value);
+            if (p.blockNumber < 0) {
+                p.blockNumber = static_cast<int32_t>(pivot);
+                p.similarity = 100;
+            }
+            if (c.inode) members.emplace_back(c.device, c.inode);
+            if (o.maxDuplicates >= 1 && out.duplicates >= o.maxDuplicates) {
+                out.code = ResultCode::MaxReached;
+                return out;
+            }
+        }
+    }
+    return out;
+}
