@@ -78,27 +78,35 @@ bool ParseCommandLine(const std::vector<std::string>& args, TCliOptions& o, std:
             return !hasValue;
         };
         int64_t n = 0;
+        // Switches without a value: name and the setting they turn on or off.
+        const struct {
+            const char* name;
+            bool* target;
+            bool value;
+        } switches[] = {{"no-contents", &in.compareContents, false}, {"diff-ext", &in.diffExts, true},
+                        {"same-size", &in.identSize, true},          {"no-subfolders", &in.includeSubfolders, false},
+                        {"no-incl100", &in.includeIdentical, false}, {"quiet", &o.quiet, true},
+                        {"yes", &o.yes, true}};
+        bool isSwitch = false;
+        for (const auto& sw : switches) {
+            if (name != sw.name) continue;
+            if (!noValue()) return false;
+            *sw.target = sw.value;
+            isSwitch = true;
+        }
+        if (isSwitch) continue;
         if (name == "contents") {
             in.compareContents = true;
             if (hasValue && !ParsePercentArg(value, in.percentText)) {
                 error = "--contents needs a percentage from 0 to 100";
                 return false;
             }
-        } else if (name == "no-contents") {
-            if (!noValue()) return false;
-            in.compareContents = false;
         } else if (name == "names") {
             in.compareNames = true;
             if (hasValue && !ParsePercentArg(value, in.namePercentText)) {
                 error = "--names needs a percentage from 0 to 100";
                 return false;
             }
-        } else if (name == "diff-ext") {
-            if (!noValue()) return false;
-            in.diffExts = true;
-        } else if (name == "same-size") {
-            if (!noValue()) return false;
-            in.identSize = true;
         } else if (name == "name-length") {
             if (!needsValue()) return false;
             if (!ParseNumber(value, n) || n > 255) {
@@ -131,12 +139,6 @@ bool ParseCommandLine(const std::vector<std::string>& args, TCliOptions& o, std:
                 return false;
             }
             in.maxFilesText = std::to_string(n);
-        } else if (name == "no-subfolders") {
-            if (!noValue()) return false;
-            in.includeSubfolders = false;
-        } else if (name == "no-incl100") {
-            if (!noValue()) return false;
-            in.includeIdentical = false;
         } else if (name == "include") {
             if (!needsValue()) return false;
             include = value;
@@ -163,12 +165,6 @@ bool ParseCommandLine(const std::vector<std::string>& args, TCliOptions& o, std:
                 error = "--format must be text, csv or json";
                 return false;
             }
-        } else if (name == "quiet") {
-            if (!noValue()) return false;
-            o.quiet = true;
-        } else if (name == "yes") {
-            if (!noValue()) return false;
-            o.yes = true;
         } else if (name == "help") {
             o.help = true;
         } else {

@@ -1,5 +1,6 @@
 #include "engine/FilterUnit.h"
 
+#include "engine/SearchPhrases.h"
 #include "language/MultiLingua.h"
 #include "platform/PathUtil.h"
 #include "platform/TextUtf.h"
@@ -29,15 +30,11 @@ std::string MakeList(std::string_view text) {
 enum FilterPhraseNo { phNot = 1, phAllExcept = 2, phNoFilter = 3 };
 
 const TMLStringList& Table() {
-    static TMLStringList* table = [] {
-        TMLStringList* t = NewPhraseTable();
-        t->Add(u"FilterUnit", 0);
-        t->Add(u"NICHT", phNot);
-        t->Add(u"alle prüfen, AUSSER", phAllExcept);
-        t->Add(u"keine Filterung, d.h. alle Dateien prüfen", phNoFilter);
-        return t;
-    }();
-    return *table;
+    static const TMLStringList& table = MakePhraseTable({{u"FilterUnit", 0},
+                                                         {u"NICHT", phNot},
+                                                         {u"alle prüfen, AUSSER", phAllExcept},
+                                                         {u"keine Filterung, d.h. alle Dateien prüfen", phNoFilter}});
+    return table;
 }
 
 } // namespace

@@ -9,51 +9,47 @@
 namespace {
 
 const TMLStringList& FileSearchTable() {
-    static TMLStringList* table = [] {
-        TMLStringList* t = NewPhraseTable();
-        t->Add(u"FileSearchUnit", 0);
-        t->Add(u"%1 gleiche Namen gefunden", fsSameNames);
-        t->Add(u"%1 ähnliche Namen gefunden", fsSimilarNames);
-        t->Add(u"%1 Duplikate gefunden", fsDuplicates);
-        t->Add(u"%1 ähnliche Dateien gefunden", fsSimilarFiles);
-        t->Add(u"Übereinstimmung", fsMatch);
-        return t;
-    }();
-    return *table;
+    static const TMLStringList& table = MakePhraseTable({
+        {u"FileSearchUnit", 0},
+        {u"%1 gleiche Namen gefunden", fsSameNames},
+        {u"%1 ähnliche Namen gefunden", fsSimilarNames},
+        {u"%1 Duplikate gefunden", fsDuplicates},
+        {u"%1 ähnliche Dateien gefunden", fsSimilarFiles},
+        {u"Übereinstimmung", fsMatch}
+    });
+    return table;
 }
 
 const TMLStringList& SearchRunTable() {
-    static TMLStringList* table = [] {
-        TMLStringList* t = NewPhraseTable();
-        t->Add(u"SearchRun", 0);
-        t->Add(u"lese Ordner", srReadFolder);
-        t->Add(u"vergleiche", srCompare);
-        t->Add(u"vergleiche %1 Dateien", srComparingFiles);
-        t->Add(u"Abgebrochen.", srCancelled);
-        t->Add(u"Keine Duplikate gefunden.", srNoDuplicates);
-        t->Add(u"zu wenig Speicher", srOutOfMemory);
-        t->Add(u"Es wurde kein Dateiname eingegeben.", srNoFileName);
-        t->Add(u"Der Dateiname enthält unerlaubte Zeichen.", srInvalidChars);
-        t->Add(u"Bitte wählen Sie \"Namen vergleichen\" und/oder \"Inhalte vergleichen\".", srChooseMethod);
-        t->Add(u"Die eingegebene Datei existiert nicht.", srFileMissing);
-        t->Add(u"Der Ordner #%1 existiert nicht.", srFolderMissing);
-        t->Add(u"Bitte wählen Sie einen Ordner aus.", srChooseFolder);
-        t->Add(u"Ordner #%1 ist ein Unterordner des Ordners", srNestedFolder);
-        t->Add(u"Es werden jedoch sowieso ALLE Unterordner von Ordner #%1 durchsucht.", srAllSubfoldersAnyway);
-        t->Add(u"Möchten Sie fortsetzen?", srWantContinue);
-        t->Add(u"Es gibt leider keinen 100%-Pixelvergleich.#13#Bitte wähle 95% oder weniger.", srNoPixel100);
-        t->Add(u"Allgemeiner Warnhinweis:#13#Sie haben 2 Pfadangaben verwendet. Stellen Sie sicher, dass#13#"
-               u"die Pfade nicht auf dieselben Ordner/Dateien zeigen,",
-               srTwoPathsWarning);
-        t->Add(u"denn sonst würde eine Datei fälschlicherweise als ihr eigenes Duplikat#13#"
-               u"angezeigt und dann beim Löschen vollständig verloren gehen!",
-               srTwoPathsWarning2);
-        t->Add(u"Pfad #%1 enthält einen Windows-Ordner.", srContainsSystemFolder);
-        t->Add(u"Pfad #%1 enthält den Ordner \"Programme\".", srContainsProgramsFolder);
-        t->Add(u"Fortsetzen?", srProceed);
-        return t;
-    }();
-    return *table;
+    static const TMLStringList& table = MakePhraseTable({
+        {u"SearchRun", 0},
+        {u"lese Ordner", srReadFolder},
+        {u"vergleiche", srCompare},
+        {u"vergleiche %1 Dateien", srComparingFiles},
+        {u"Abgebrochen.", srCancelled},
+        {u"Keine Duplikate gefunden.", srNoDuplicates},
+        {u"zu wenig Speicher", srOutOfMemory},
+        {u"Es wurde kein Dateiname eingegeben.", srNoFileName},
+        {u"Der Dateiname enthält unerlaubte Zeichen.", srInvalidChars},
+        {u"Bitte wählen Sie \"Namen vergleichen\" und/oder \"Inhalte vergleichen\".", srChooseMethod},
+        {u"Die eingegebene Datei existiert nicht.", srFileMissing},
+        {u"Der Ordner #%1 existiert nicht.", srFolderMissing},
+        {u"Bitte wählen Sie einen Ordner aus.", srChooseFolder},
+        {u"Ordner #%1 ist ein Unterordner des Ordners", srNestedFolder},
+        {u"Es werden jedoch sowieso ALLE Unterordner von Ordner #%1 durchsucht.", srAllSubfoldersAnyway},
+        {u"Möchten Sie fortsetzen?", srWantContinue},
+        {u"Es gibt leider keinen 100%-Pixelvergleich.#13#Bitte wähle 95% oder weniger.", srNoPixel100},
+        {u"Allgemeiner Warnhinweis:#13#Sie haben 2 Pfadangaben verwendet. Stellen Sie sicher, dass#13#"
+         u"die Pfade nicht auf dieselben Ordner/Dateien zeigen,",
+         srTwoPathsWarning},
+        {u"denn sonst würde eine Datei fälschlicherweise als ihr eigenes Duplikat#13#"
+         u"angezeigt und dann beim Löschen vollständig verloren gehen!",
+         srTwoPathsWarning2},
+        {u"Pfad #%1 enthält einen Windows-Ordner.", srContainsSystemFolder},
+        {u"Pfad #%1 enthält den Ordner \"Programme\".", srContainsProgramsFolder},
+        {u"Fortsetzen?", srProceed}
+    });
+    return table;
 }
 
 struct NumberFormat {
@@ -99,6 +95,12 @@ std::u16string OneDecimal(uint64_t value) {
 }
 
 } // namespace
+
+const TMLStringList& MakePhraseTable(std::initializer_list<std::pair<std::u16string_view, int>> entries) {
+    TMLStringList* table = NewPhraseTable();
+    for (const auto& [text, number] : entries) table->Add(text, number);
+    return *table;
+}
 
 std::u16string FileSearchText(int number) { return FileSearchTable().Phrase(number); }
 std::u16string FileSearchText(int number, std::u16string_view argument) {

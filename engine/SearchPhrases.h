@@ -1,8 +1,12 @@
 #pragma once
 // The texts the search shows, as numbered German phrase tables looked up in
 // the current language.
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
+
+class TMLStringList;
 
 // Status phrases of the comparison loops.
 enum FileSearchPhrase {
@@ -37,6 +41,9 @@ enum SearchRunPhrase {
     srContainsProgramsFolder = 12 + 100,
     srProceed = 31 + 100,
 };
+
+// A phrase table made once from (German text, number) pairs; entry 0 is the unit's label.
+const TMLStringList& MakePhraseTable(std::initializer_list<std::pair<std::u16string_view, int>> entries);
 
 std::u16string FileSearchText(int number);
 std::u16string FileSearchText(int number, std::u16string_view argument);
