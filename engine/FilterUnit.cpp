@@ -23,9 +23,15 @@ std::string LowerAscii(std::string_view s) {
     return out;
 }
 
-std::string MakeList(std::string_view text) {
-    return text.empty() ? std::string() : " " + platform::UpperName(text) + " ";
+// " " + upper case + " ", so that " EXT " finds whole entries.
+std::string Blanked(std::string_view text) {
+    std::string list(1, ' ');
+    list += platform::UpperName(text);
+    list += ' ';
+    return list;
 }
+
+std::string MakeList(std::string_view text) { return text.empty() ? std::string() : Blanked(text); }
 
 enum FilterPhraseNo { phNot = 1, phAllExcept = 2, phNoFilter = 3 };
 
@@ -42,10 +48,10 @@ const TMLStringList& Table() {
 std::u16string FilterPhrase(int number) { return Table().Phrase(number); }
 
 bool TFileFilter::ExtensionAccepted(std::string_view extension) const {
-    std::string e = platform::UpperName(TrimView(extension));
-    if (!e.empty() && e.front() == '.') e.erase(0, 1);
-    if (e.empty() && positiveList.empty()) return true;
-    e = " " + e + " ";
+    std::string_view ext = TrimView(extension);
+    if (!ext.empty() && ext.front() == '.') ext.remove_prefix(1);
+    if (ext.empty() && positiveList.empty()) return true;
+    const std::string e = Blanked(ext);
     if (!positiveList.empty() && positiveList.find(e) == std::string::npos) return false;
     return negativeList.find(e) == std::string::npos && neverList.find(e) == std::string::npos;
 }
@@ -69,7 +75,7 @@ void TFileFilter::SetTexts(std::string_view positive, std::string_view negative)
 }
 
 void TFileFilter::SetNeverText(std::string_view never) {
-    neverList = " " + platform::UpperName(TrimView(never)) + " ";
+    neverList = Blanked(TrimView(never));
 }
 
 void TFileFilter::UseImagePreset() {

@@ -112,7 +112,7 @@ std::u16string SearchRunText(int number, std::u16string_view argument) {
 }
 
 std::u16string FormatCount(int64_t value) {
-    if (value < 0) return u"-" + Grouped(static_cast<uint64_t>(-(value + 1)) + 1);
+    if (value < 0) return std::u16string(1, u'-').append(Grouped(static_cast<uint64_t>(-(value + 1)) + 1));
     return Grouped(static_cast<uint64_t>(value));
 }
 
