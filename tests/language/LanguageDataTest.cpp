@@ -1,6 +1,8 @@
 // Checks the phrase data as it travels inside the built command-line program:
 // every language in every group, placeholders, line breaks and HTML tags kept,
 // and a group for every German text the code looks up.
+#include "engine/FilterUnit.h"
+#include "engine/SearchPhrases.h"
 #include "language/MultiLingua.h"
 #include "language/SectionFormat.h"
 #include "language/SelfLoadSectionsUnit.h"
@@ -22,9 +24,13 @@ const char* const kLanguages[] = {"DE", "EN", "HU", "ES", "TR", "NL", "EO", "EL"
 
 bool SourceExists() { return std::ifstream(QUILLON_PHRASE_SOURCE).good(); }
 
-// Units build their phrase tables on first use; each unit whose texts are to be
-// checked makes its table here.
-void BuildAllPhraseTables() {}
+// Units build their phrase tables on first use; asking each unit for a text
+// makes its table. A new unit with a phrase table is added here.
+void BuildAllPhraseTables() {
+    FileSearchText(0);
+    SearchRunText(0);
+    FilterPhrase(0);
+}
 
 std::string Utf8(std::u16string_view s) { return FromWide(s, CP_UTF8); }
 
@@ -38,7 +44,11 @@ int Count(std::u16string_view text, std::u16string_view what) {
 // HTML tag names in order of appearance ("b", "/b", "a", ...): attributes such
 // as link targets may differ between languages.
 std::vector<QString> Tags(std::u16string_view text) {
-    static const QRegularExpression tag(QStringLiteral("<\\s*(/?[A-Za-z][A-Za-z0-9]*)[^<>]*>"));
+    // Only element names count: "<Laufwerk>" in a message is a word to translate, not markup.
+    static const QRegularExpression tag(QStringLiteral(
+        "<\\s*(/?(?:a|b|i|u|p|br|hr|div|span|font|img|table|tr|td|th|ul|ol|li|h[1-6]|em|strong|small|big|"
+        "center|sub|sup|pre|tt|body|html|head|title|style))\\b[^<>]*>"),
+        QRegularExpression::CaseInsensitiveOption);
     std::vector<QString> tags;
     auto it = tag.globalMatch(QString::fromStdU16String(std::u16string(text)));
     while (it.hasNext()) tags.push_back(it.next().captured(1).toLower());
@@ -75,20 +85,26 @@ TEST_F(LanguageData, LanguagesInOrderOfFirstAppearance) {
 }
 
 TEST_F(LanguageData, EveryGroupCompleteWithPlaceholdersKept) {
+    // One report per group, naming every language that lacks the phrase or
+    // changes its "%1", "#13#" or HTML tags.
     int groupNumber = 0;
     system.ForEachGroup([&](const tMLGroup& g) {
         ++groupNumber;
         const std::u16string& german = g.Phrase(system.IndexOfLanguage("DE"));
-        std::string where = "group " + std::to_string(groupNumber) + " (" + Utf8(german.substr(0, 60)) + ")";
-        ASSERT_FALSE(german.empty()) << where;
+        std::string missing, damaged;
         for (const char* code : kLanguages) {
             const std::u16string& phrase = g.Phrase(system.IndexOfLanguage(code));
-            EXPECT_FALSE(phrase.empty()) << where << " lacks " << code;
-            if (phrase.empty()) continue;
-            EXPECT_EQ(Count(phrase, u"%1"), Count(german, u"%1")) << where << " " << code;
-            EXPECT_EQ(Count(phrase, u"#13#"), Count(german, u"#13#")) << where << " " << code;
-            EXPECT_EQ(Tags(phrase), Tags(german)) << where << " " << code;
+            if (phrase.empty()) {
+                missing += std::string(" ") + code;
+            } else if (Count(phrase, u"%1") != Count(german, u"%1") ||
+                       Count(phrase, u"#13#") != Count(german, u"#13#") || Tags(phrase) != Tags(german)) {
+                damaged += std::string(" ") + code;
+            }
         }
+        if (!missing.empty() || !damaged.empty())
+            ADD_FAILURE() << "group " << groupNumber << " \"" << Utf8(german.substr(0, 60)) << "\""
+                          << (missing.empty() ? "" : " lacks" + missing)
+                          << (damaged.empty() ? "" : "; placeholders, line breaks or tags differ in" + damaged);
     });
 }
 
@@ -104,6 +120,7 @@ TEST_F(LanguageData, GermanTextsHaveUniqueGroupsAndIdsExist) {
 
 TEST_F(LanguageData, EveryTextInThePhraseTablesHasAGroup) {
     BuildAllPhraseTables();
+    ASSERT_FALSE(RegisteredPhraseTables().empty());
     for (const TMLStringList* table : RegisteredPhraseTables()) {
         for (int i = 0; i < table->Count(); ++i) {
             if (table->Number(i) == 0) continue; // a unit's own label is never shown
