@@ -5,6 +5,7 @@
 #include "engine/FileSearchUnit.h"
 #include "engine/SearchCheckUnit.h"
 #include "engine/SearchPhrases.h"
+#include "language/MultiLingua.h"
 #include "platform/TextUtf.h"
 
 #include <QCoreApplication>
@@ -95,6 +96,11 @@ bool Ask(const std::u16string& question, bool yes, bool quiet) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("Quillon");
+    // Messages in the system's language, from the phrases the program carries.
+    LoadLanguageData(false);
+    const std::string language = ChooseStartLanguage("");
+    if (!language.empty()) SetProgramLanguage(language);
+
     std::vector<std::string> args(argv + 1, argv + argc);
     TCliOptions options;
     std::string error;

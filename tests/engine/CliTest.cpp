@@ -13,8 +13,12 @@ struct CliRun {
     std::string out, err;
 };
 
-CliRun Cli(const QStringList& args) {
+CliRun Cli(const QStringList& args, const char* locale = "de_DE.UTF-8") {
     QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LC_ALL", locale);
+    env.insert("LANG", locale);
+    p.setProcessEnvironment(env);
     p.setProgram(QUILLON_CLI);
     p.setArguments(args);
     p.setStandardInputFile(QProcess::nullDevice());
@@ -77,6 +81,13 @@ TEST_F(CliTest, ExitStatusAndMessages) {
 
     r = Cli({"--no-contents", Q(tree.Path("d"))});
     EXPECT_EQ(r.status, 1);
+
+    // The messages follow the system language.
+    r = Cli({Q(tree.Path("nowhere"))}, "fr_FR.UTF-8");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.find("existiert"), std::string::npos) << r.err;
+    r = Cli({Q(tree.Path("d"))}, "en_US.UTF-8");
+    EXPECT_NE(r.err.find("1 duplicates found"), std::string::npos) << r.err;
 
     // A nested second folder is a question: refused without --yes, searched once with it.
     r = Cli({Q(tree.Path("d")), Q(tree.Path("d/sub"))});
