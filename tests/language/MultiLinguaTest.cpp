@@ -93,6 +93,16 @@ TEST(Translate, Table) {
             << FromWide(c.text, CP_UTF8) << " " << c.from << "->" << c.to;
 }
 
+TEST(Translate, HasPhraseUsesTheSameNormalisation) {
+    tMLSystem system;
+    LoadFixture(system);
+    EXPECT_TRUE(system.HasPhrase(u"&Nein:", "DE"));
+    EXPECT_TRUE(system.HasPhrase(u"  abgebrochen.", "DE"));
+    EXPECT_TRUE(system.HasPhrase(u"Annulé", "FR"));
+    EXPECT_FALSE(system.HasPhrase(u"Annulé", "DE"));
+    EXPECT_FALSE(system.HasPhrase(u"Nein", "XX"));
+}
+
 TEST(Translate, HintsTranslateOnlyTheShortPart) {
     tMLSystem system;
     LoadFixture(system);
