@@ -1,6 +1,7 @@
 // The help pages: where the program finds them, which language it falls back
 // to, and that every page parses and every local link leads somewhere.
 #include "results/HelpPages.h"
+#include "HelpTestApp.h"
 
 #include <gtest/gtest.h>
 
@@ -17,15 +18,6 @@
 #include <map>
 
 namespace {
-
-// applicationDirPath needs an application object; the test binary lives in <build>/tests/help.
-void EnsureApplication() {
-    static int argc = 1;
-    static char name[] = "quillon_help_tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    (void)app;
-}
 
 QString Canonical(const QString& path) { return QFileInfo(path).canonicalFilePath(); }
 
@@ -57,11 +49,11 @@ TPage ReadPage(const QString& path) {
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement) continue;
         const auto attrs = xml.attributes();
-        if (xml.name() == u"html") page.lang = attrs.value(u"lang").toString();
-        if (xml.name() == u"meta" && attrs.value(u"charset").compare(u"utf-8", Qt::CaseInsensitive) == 0)
+        if (xml.name() == u"html") page.lang = attrs.value(QStringLiteral("lang")).toString();
+        if (xml.name() == u"meta" && attrs.value(QStringLiteral("charset")).compare(u"utf-8", Qt::CaseInsensitive) == 0)
             page.utf8 = true;
-        if (attrs.hasAttribute(u"id")) page.ids.insert(attrs.value(u"id").toString());
-        for (auto name : {u"href", u"src"})
+        if (attrs.hasAttribute(QStringLiteral("id"))) page.ids.insert(attrs.value(QStringLiteral("id")).toString());
+        for (const QString& name : {QStringLiteral("href"), QStringLiteral("src")})
             if (attrs.hasAttribute(name)) page.links << attrs.value(name).toString();
     }
     if (xml.hasError())
