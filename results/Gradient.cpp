@@ -15,7 +15,9 @@ int Channel(uint32_t colorRef, int shift) { return int((colorRef >> shift) & 0xF
 // only when the height changes.
 class TGradientPainter : public QObject {
 public:
-    TGradientPainter(QWidget* w, uint32_t top, uint32_t bottom) : QObject(w), top_(top), bottom_(bottom) {}
+    TGradientPainter(QWidget* w, uint32_t top, uint32_t bottom) : QObject(w), top_(top), bottom_(bottom) {
+        setObjectName(QStringLiteral("GradientPainter"));
+    }
 
     void SetColors(uint32_t top, uint32_t bottom) {
         top_ = top;
@@ -71,7 +73,9 @@ QImage VerticalGradientImage(uint32_t topColorRef, uint32_t bottomColorRef, int 
 
 void PaintVerticalGradient(QWidget* w, uint32_t topColorRef, uint32_t bottomColorRef) {
     if (!w) return;
-    if (auto* existing = w->findChild<TGradientPainter*>(QString(), Qt::FindDirectChildrenOnly)) {
+    // The painter has no meta-object of its own, so it is found by name, not by type.
+    if (auto* existing = dynamic_cast<TGradientPainter*>(
+            w->findChild<QObject*>(QStringLiteral("GradientPainter"), Qt::FindDirectChildrenOnly))) {
         existing->SetColors(topColorRef, bottomColorRef);
     } else {
         w->installEventFilter(new TGradientPainter(w, topColorRef, bottomColorRef));
