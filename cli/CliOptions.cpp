@@ -10,6 +10,10 @@ const char* const CliUsage =
     "Finds duplicate and similar files below FOLDER (and FOLDER2).\n"
     "\n"
     "  --contents[=PCT] | --no-contents   compare contents (default on, 100)\n"
+    "  --pixels                           compare the contents of pictures by their pixels;\n"
+    "                                     without --include only picture files (jpg jpeg jpe\n"
+    "                                     gif bmp tif tiff png) are searched, and without a\n"
+    "                                     --contents percentage the minimum is 80\n"
     "  --names[=PCT]                      compare names (default off; PCT default 100)\n"
     "  --diff-ext                         names may have different extensions\n"
     "  --same-size                        names only match with identical sizes\n"
@@ -54,6 +58,7 @@ bool ParsePercentArg(std::string_view text, std::string& out) {
 bool ParseCommandLine(const std::vector<std::string>& args, TCliOptions& o, std::string& error) {
     std::vector<std::string> folders;
     std::string include, exclude;
+    bool contentsPercentGiven = false;
     TSearchInput& in = o.input;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -101,6 +106,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, TCliOptions& o, std:
                 error = "--contents needs a percentage from 0 to 100";
                 return false;
             }
+            contentsPercentGiven = contentsPercentGiven || hasValue;
+        } else if (name == "pixels") {
+            if (!noValue()) return false;
+            o.filter.images = true;
         } else if (name == "names") {
             in.compareNames = true;
             if (hasValue && !ParsePercentArg(value, in.namePercentText)) {
@@ -192,6 +201,16 @@ bool ParseCommandLine(const std::vector<std::string>& args, TCliOptions& o, std:
         in.folderTwoChecked = true;
     }
     o.filter.SetTexts(include, exclude);
+    if (o.filter.images) {
+        if (!in.compareContents) {
+            error = "--pixels compares contents and cannot go with --no-contents";
+            return false;
+        }
+        // As the window does when pictures are chosen: the picture extensions
+        // become the wanted list, and a search at 100 % becomes one at 80 %.
+        o.filter.UseImagePreset();
+        if (!contentsPercentGiven) in.percentText = "80%";
+    }
     in.images = o.filter.images;
     return true;
 }

@@ -3,6 +3,7 @@
 #include "cli/CliOptions.h"
 #include "cli/CliOutput.h"
 #include "engine/FileSearchUnit.h"
+#include "engine/GdiPlusUnit.h"
 #include "engine/SearchCheckUnit.h"
 #include "engine/SearchPhrases.h"
 #include "language/MultiLingua.h"
@@ -111,6 +112,11 @@ int main(int argc, char** argv) {
     if (options.help) {
         std::fputs(CliUsage, stdout);
         return 0;
+    }
+
+    if (options.filter.images && !gdiplus::GdiPlusAvailable()) {
+        std::fprintf(stderr, "quillon-cli: pictures cannot be decoded here (the image format plugins are missing)\n");
+        return 1;
     }
 
     TCheckOutcome outcome;

@@ -1,6 +1,7 @@
 #include "engine/FileSearchUnit.h"
 
 #include "engine/FileListUnit.h"
+#include "engine/ImageCompareUnit.h"
 #include "engine/SearchPhrases.h"
 #include "platform/FileSystem.h"
 #include "platform/PathUtil.h"
@@ -234,8 +235,17 @@ int TFileSearch::Execute() {
     return RunDriver();
 }
 
+void TFileSearch::DropFingerprints() { ownPixels_.reset(); }
+
+IPixelCompare* TFileSearch::PixelCompare() {
+    if (pixels_) return pixels_;
+    if (!ownPixels_) ownPixels_ = std::make_unique<imagecompare::TImageCompare>();
+    return ownPixels_.get();
+}
+
 int TFileSearch::RunDriver() {
     results_.clear();
+    DropFingerprints();
     outOfMemory_ = false;
     if (list_.empty()) return 0;
     if (run_.options.contentMin >= 100 && !buffers_.Obtain()) {
@@ -266,7 +276,7 @@ int TFileSearch::SimilaritySearch() {
     int found = Loop(true);
     pivotReader_.Close();
     candReader_.Close();
-    if (pixels_) pixels_->Finish();
+    if (run_.options.comparePixels) PixelCompare()->Finish();
     return found;
 }
 
@@ -300,15 +310,39 @@ TFileSearch::Verdict TFileSearch::ExactTests(std::size_t pivot, std::size_t cand
     return Verdict::Accept;
 }
 
+bool TFileSearch::NamesPass(std::size_t pivot, std::size_t cand) const {
+    const TSeekOptionsRec& o = run_.options;
+    if (!o.compareNames) return true;
+    if (o.identSizeRequired && list_[pivot].rec.size != list_[cand].rec.size) return false;
+    return namecompare::NamesSimilar(names_[pivot], names_[cand], o.nameMin, o.diffExtsAllowed);
+}
+
+// Tells the pixel comparison which fingerprints this pivot's sweep will need
+// (the pivot's own first), so that it can prepare them ahead. Files that an
+// earlier pivot already fingerprinted are not named again.
+void TFileSearch::AnnounceFingerprints(std::size_t pivot, const std::string& pivotFull,
+                                       const std::vector<std::size_t>& candidates) {
+    const TSeekOptionsRec& o = run_.options;
+    std::vector<std::pair<std::size_t, std::string>> files;
+    if (list_[pivot].rec.fingerprintId == 0) files.emplace_back(pivot, pivotFull);
+    for (std::size_t cand : candidates) {
+        const TFileInfoRec& c = list_[cand].rec;
+        if (c.fingerprintId != 0 || c.InBlock() || c.Unreadable()) continue;
+        std::string path = FullPath(list_[cand]);
+        if ((o.scope == 1 || o.scope == 2) && !ScopeAccepts(pivotFull, path, o.scope, run_.base1, run_.base2))
+            continue;
+        if (!NamesPass(pivot, cand)) continue;
+        files.emplace_back(cand, std::move(path));
+    }
+    // Nothing to prepare unless some candidate still lacks a fingerprint.
+    if (files.size() > (list_[pivot].rec.fingerprintId == 0 ? 1u : 0u)) PixelCompare()->Upcoming(files);
+}
+
 TFileSearch::Verdict TFileSearch::SimilarityTests(std::size_t pivot, std::size_t cand, uint8_t& value) {
     const TSeekOptionsRec& o = run_.options;
     TFileInfoRec& p = list_[pivot].rec;
     TFileInfoRec& c = list_[cand].rec;
-    if (o.compareNames) {
-        if (o.identSizeRequired && p.size != c.size) return Verdict::Skip;
-        if (!namecompare::NamesSimilar(names_[pivot], names_[cand], o.nameMin, o.diffExtsAllowed))
-            return Verdict::Skip;
-    }
+    if (!NamesPass(pivot, cand)) return Verdict::Skip;
     if (!o.comparePixels && SizeSimilarity(p.size, c.size) < o.contentMin) return Verdict::Skip;
     if (p.Unreadable()) return Verdict::LeaveCandidates;
     if (c.Unreadable()) return Verdict::Skip;
@@ -318,8 +352,8 @@ TFileSearch::Verdict TFileSearch::SimilarityTests(std::size_t pivot, std::size_t
     const std::string pivotPath = FullPath(list_[pivot]);
     const std::string candPath = FullPath(list_[cand]);
     int v = 0;
-    if (o.comparePixels && pixels_) {
-        v = pixels_->Similarity(list_, pivot, cand, pivotPath, candPath, o.contentMin > 89);
+    if (o.comparePixels) {
+        v = PixelCompare()->Similarity(list_, pivot, cand, pivotPath, candPath, o.contentMin > 89);
         if (v != 0 && v < o.contentMin) return Verdict::Skip;
     }
     if (v == 0) {
@@ -410,6 +444,7 @@ int TFileSearch::Loop(bool similarity) {
         if (p.inode != 0) members.emplace_back(p.device, p.inode);
         index.For(pivot, candidates);
         const std::string pivotFull = FullPath(list_[pivot]);
+        if (similarity && o.comparePixels) AnnounceFingerprints(pivot, pivotFull, candidates);
         int visited = 0;
         bool stop = false;
         for (std::size_t cand : candidates) {

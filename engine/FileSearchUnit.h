@@ -37,6 +37,9 @@ public:
     virtual ~IPixelCompare() = default;
     virtual int Similarity(TFileList& list, std::size_t pivot, std::size_t candidate, const std::string& pivotPath,
                            const std::string& candidatePath, bool fine) = 0;
+    // The files whose fingerprints the loop is about to ask for, in that order.
+    // Only a hint for preparing them ahead: answers must not depend on it.
+    virtual void Upcoming(const std::vector<std::pair<std::size_t, std::string>>& /*files*/) {}
     // Called after the similarity search; releases decoder memory.
     virtual void Finish() {}
 };
@@ -71,7 +74,10 @@ public:
     const TSearchRun& Run() const { return run_; }
     std::string FullPath(const TFileItem& item) const { return run_.relBase + item.name; }
 
+    // Replaces the built-in pixel comparison (which keeps the run's fingerprint store).
     void SetPixelCompare(IPixelCompare* pixels) { pixels_ = pixels; }
+    // Closes and deletes the fingerprint store of the last run.
+    void DropFingerprints();
     void SetTextWidth(std::function<int(const std::string&)> width) { textWidth_ = std::move(width); }
 
 private:
@@ -79,6 +85,9 @@ private:
     enum class Verdict { Skip, Accept, LeaveCandidates };
 
     int Loop(bool similarity);
+    IPixelCompare* PixelCompare();
+    bool NamesPass(std::size_t pivot, std::size_t cand) const;
+    void AnnounceFingerprints(std::size_t pivot, const std::string& pivotFull, const std::vector<std::size_t>& candidates);
     Verdict ExactTests(std::size_t pivot, std::size_t cand, uint8_t& value);
     Verdict SimilarityTests(std::size_t pivot, std::size_t cand, uint8_t& value);
     bool Stopped() const;
@@ -92,6 +101,7 @@ private:
     TSearchState& state_;
     ISearchHost& host_;
     IPixelCompare* pixels_ = nullptr;
+    std::unique_ptr<IPixelCompare> ownPixels_;
     std::function<int(const std::string&)> textWidth_;
 
     TFileList list_;
