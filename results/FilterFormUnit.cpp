@@ -2,13 +2,13 @@
 
 #include "ui_FilterFormUnit.h"
 
+#include "engine/GdiPlusUnit.h"
 #include "engine/SearchPhrases.h"
 #include "language/MultiLingua.h"
 #include "language/ui/MsgDlgUnit.h"
 #include "language/ui/TranslateComponent.h"
 #include "results/Gradient.h"
 
-#include <QImageReader>
 #include <QLocale>
 #include <QPointer>
 
@@ -37,13 +37,7 @@ QString FromUtf8(const std::string& s) { return QString::fromStdString(s); }
 
 bool ImageDecodingAvailable() {
     if (decodingCheck) return decodingCheck();
-    static const bool available = [] {
-        const QList<QByteArray> formats = QImageReader::supportedImageFormats();
-        for (const char* f : {"bmp", "gif", "jpg", "jpeg", "png", "tif", "tiff"})
-            if (!formats.contains(QByteArray(f))) return false;
-        return true;
-    }();
-    return available;
+    return gdiplus::GdiPlusAvailable();
 }
 
 void SetImageDecodingCheckForTests(std::function<bool()> check) { decodingCheck = std::move(check); }

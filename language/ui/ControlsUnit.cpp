@@ -15,8 +15,9 @@ QList<QWidget*> ChildControls(QWidget* container) {
     return result;
 }
 
-// The widget's own flag: a control inside a disabled panel still counts as enabled.
-bool OwnEnabled(const QWidget* w) { return !w->testAttribute(Qt::WA_Disabled); }
+// The widget's own flag: a control inside a disabled panel still counts as
+// enabled (Qt marks such children disabled without forcing it).
+bool OwnEnabled(const QWidget* w) { return !w->testAttribute(Qt::WA_ForceDisabled); }
 
 void SetAllExcept(QWidget* container, QWidget* except, bool enabled) {
     if (!container) return;

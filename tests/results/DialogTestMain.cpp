@@ -1,0 +1,24 @@
+// Runs the dialog and settings tests with a private settings folder, so no
+// test ever reads or writes the user's own configuration.
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QtTest>
+
+int RunDialogHelpersTests(int argc, char** argv);
+int RunFilterFormTests(int argc, char** argv);
+int RunLegendTests(int argc, char** argv);
+int RunIniDateiTests(int argc, char** argv);
+
+int main(int argc, char** argv) {
+    QTemporaryDir config;
+    if (!config.isValid()) return 1;
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    int failed = 0;
+    failed += RunDialogHelpersTests(argc, argv);
+    failed += RunFilterFormTests(argc, argv);
+    failed += RunLegendTests(argc, argv);
+    failed += RunIniDateiTests(argc, argv);
+    return failed;
+}
