@@ -38,6 +38,10 @@ TLegendForm::~TLegendForm() = default;
 
 void TLegendForm::SetTexts() {
     QString text = QString::fromStdU16String(PhraseById(kGeneralKeepPhrase));
+    // Without phrase data (a build whose sections were not appended) the row must not stay blank.
+    if (text.isEmpty())
+        text = QStringLiteral("Datei bleibt vorhanden (Standardvorgabe)\rkann aber durch Funktion "
+                              "»Auswahl nach ...« in eine Lösch-Markierung geändert werden!");
     text.replace(QChar(u'\r'), QChar(u'\n'));
     ui->KeepLabel->setText(text);
     adjustSize();
