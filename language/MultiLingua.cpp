@@ -218,8 +218,18 @@ std::u16string tMLSystem::TranslateLocked(std::u16string_view text, std::string_
         return phrase;
     };
 
+    // A variant such as "US" shows its parent's phrase where it has none of its
+    // own, so that is the text to recognise when switching away from it.
+    int fromParent = IndexOfLanguageLocked(languages_[std::size_t(f)].parentCode);
+    if (fromParent == f) fromParent = -1;
+    auto source = [&](const tMLGroup& g) -> const std::u16string& {
+        const std::u16string& phrase = g.Phrase(f);
+        if (phrase.empty() && fromParent >= 0) return g.Phrase(fromParent);
+        return phrase;
+    };
+
     for (const auto& g : groups_) {
-        if (g->Phrase(f) != key.core) continue;
+        if (source(*g) != key.core) continue;
         const std::u16string& phrase = target(*g);
         if (!phrase.empty()) return key.leading + phrase + key.trailing;
     }
@@ -228,8 +238,8 @@ std::u16string tMLSystem::TranslateLocked(std::u16string_view text, std::string_
     int base = IndexOfLanguageLocked(baseCode_);
     std::u16string upper = UpperLocale(key.core);
     for (const auto& g : groups_) {
-        const std::u16string& source = g->Phrase(f);
-        if (source.empty() || UpperLocale(source) != upper) continue;
+        const std::u16string& from = source(*g);
+        if (from.empty() || UpperLocale(from) != upper) continue;
         const std::u16string* phrase = &target(*g);
         if (phrase->empty()) phrase = &g->Phrase(second);
         if (phrase->empty()) phrase = &g->Phrase(base);

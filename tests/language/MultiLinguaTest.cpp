@@ -77,6 +77,8 @@ TEST(Translate, Table) {
         {u"ABGEBROCHEN", "DE", "FR", u"Annulé"},          // case-insensitive pass
         {u"Nein", "DE", "US", u"No"},                     // missing in US: its parent EN
         {u"Abgebrochen", "DE", "US", u"Canceled"},
+        {u"No", "US", "DE", u"Nein"},                     // leaving US: its shown EN text is recognised
+        {u"Canceled", "US", "FR", u"Annulé"},
         {u"Nur Deutsch und Englisch", "DE", "FR", u"Only German and English"}, // second language
         {u"Suche starten", "DE", "HU", u"Start search"},
         {u"Annulé", "FR", "EN", u"Cancelled"},
