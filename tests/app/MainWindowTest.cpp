@@ -1,0 +1,270 @@
+// The main window driven as a user would, offscreen: the start checks with
+// their messages and focus, real searches over temporary trees, pause,
+// cancel, the result rows and marks, and a language switch.
+#include "language/MultiLingua.h"
+#include "language/ui/FolderBrowseUnit.h"
+#include "language/ui/MsgDlgUnit.h"
+#include "language/ui/TranslateComponent.h"
+#include "results/IniDatei.h"
+#include "results/Unit1.h"
+#include "ui_Unit1.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Box {
+    QString text;
+    TMsgKind kind;
+};
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        SetSettingsFileForTests(dir.filePath("settings.ini"));
+        window = std::make_unique<TForm1>();
+        window->SetProgramLanguageAndRefresh("DE");
+        SetMessageBoxScript([this](const QString& text, TMsgKind kind, unsigned) {
+            boxes.push_back({text, kind});
+            return answer;
+        });
+        SetFolderBrowseScript([this](const QString&, const QString&) {
+            ++browses;
+            return QString();
+        });
+        root = QDir(dir.path()).canonicalPath() + "/";
+    }
+    void TearDown() override {
+        SetMessageBoxScript({});
+        SetFolderBrowseScript({});
+        window.reset();
+    }
+
+    void Write(const QString& rel, const std::string& bytes) {
+        QDir().mkpath(QFileInfo(root + rel).absolutePath());
+        std::ofstream(root.toStdString() + rel.toStdString(), std::ios::binary) << bytes;
+    }
+    Ui::TForm1& U() { return window->Form(); }
+    void RunAndWait() {
+        QSignalSpy finished(window.get(), &TForm1::SearchFinished);
+        window->FindBtnClick();
+        if (window->Running()) {
+            ASSERT_TRUE(finished.wait(20000));
+        }
+    }
+    QStringList MainRows() {
+        QStringList rows;
+        for (int r = 0; r < window->ResultModel().rowCount(); ++r)
+            rows << QString::fromStdString(window->ResultModel().Row(r).name);
+        return rows;
+    }
+
+    QTemporaryDir dir;
+    QString root;
+    std::unique_ptr<TForm1> window;
+    std::vector<Box> boxes;
+    int answer = mrOk;
+    int browses = 0;
+};
+
+TEST_F(MainWindowTest, AbortMessagesAndFocus) {
+    window->show();
+    U().FolderEd->setCurrentText(root);
+    U().CertainFileRadio->setChecked(true);
+    U().CertainFileEd->clear();
+    window->FindBtnClick();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Es wurde kein Dateiname eingegeben.");
+    EXPECT_EQ(boxes[0].kind, mkWarning);
+    EXPECT_EQ(window->focusWidget(), U().CertainFileEd);
+
+    U().CertainFileEd->setText("a|b");
+    window->FindBtnClick();
+    EXPECT_EQ(boxes.back().text, "Der Dateiname enthält unerlaubte Zeichen.");
+
+    U().InsideAllFoldersRadio->setChecked(true);
+    U().CompareContentsCheck->setChecked(false);
+    window->FindBtnClick();
+    EXPECT_EQ(boxes.back().text, "Bitte wählen Sie \"Namen vergleichen\" und/oder \"Inhalte vergleichen\".");
+    U().CompareContentsCheck->setChecked(true);
+
+    U().FolderEd->setCurrentText(root + "missing");
+    window->FindBtnClick();
+    EXPECT_TRUE(boxes.back().text.startsWith("Der Ordner #1 existiert nicht."));
+    EXPECT_EQ(browses, 1); // the folder chooser opens after the message
+
+    U().FolderEd->setCurrentText(root);
+    U().ImagesRadio->setChecked(true);
+    window->Filter().images = true;
+    U().PercentEd->setText("100%");
+    window->FindBtnClick();
+    EXPECT_TRUE(boxes.back().text.startsWith("Es gibt leider keinen 100%-Pixelvergleich."));
+    EXPECT_FALSE(window->Running());
+    EXPECT_EQ(window->State().Get(), SearchState::Checking);
+}
+
+TEST_F(MainWindowTest, NestedFoldersAskAndEqualFoldersAreDropped) {
+    Write("outer/inner/a.txt", "same");
+    Write("outer/b.txt", "same");
+    U().FolderEd->setCurrentText(root + "outer");
+    U().FolderTwoCheckBox->setChecked(true);
+    U().FolderEd2->setText(root + "outer/inner");
+    answer = mrCancel;
+    window->FindBtnClick();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.startsWith("Ordner #2 ist ein Unterordner des Ordners #1."));
+    EXPECT_FALSE(window->Running());
+    EXPECT_TRUE(U().FolderTwoCheckBox->isChecked());
+
+    answer = mrYes;
+    boxes.clear();
+    RunAndWait();
+    EXPECT_FALSE(U().FolderTwoCheckBox->isChecked()); // Yes drops the inner folder
+    EXPECT_EQ(MainRows(), (QStringList{"b.txt", "inner/a.txt"}));
+
+    // The same folder written twice is silently one folder.
+    U().FolderTwoCheckBox->setChecked(true);
+    U().FolderEd2->setText(root + "outer/./");
+    boxes.clear();
+    RunAndWait();
+    EXPECT_FALSE(U().FolderTwoCheckBox->isChecked());
+    for (const Box& b : boxes) EXPECT_FALSE(b.text.contains("Unterordner")) << b.text.toStdString();
+}
+
+TEST_F(MainWindowTest, SearchFillsTheResultList) {
+    Write("d/one.bin", std::string(3000, 'x'));
+    Write("d/sub/two.bin", std::string(3000, 'x'));
+    Write("d/three.txt", "abc");
+    Write("d/sub/four.txt", "abc");
+    Write("d/alone.txt", "alone");
+    U().FolderEd->setCurrentText(root + "d");
+    RunAndWait();
+    EXPECT_EQ(U().PageControl->currentWidget(), U().ResultSheet);
+    EXPECT_EQ(MainRows(), (QStringList{"one.bin", "sub/two.bin", "sub/four.txt", "three.txt"}));
+    const TResultListModel& m = window->ResultModel();
+    EXPECT_EQ(m.Row(0).rec.firstOfBlock, 1);
+    EXPECT_EQ(m.Row(1).rec.blockNumber, 0);
+    EXPECT_EQ(m.Row(3).rec.blockNumber, 2);
+    EXPECT_TRUE(U().StatusMemo->toPlainText().contains("2 Duplikate gefunden"));
+    EXPECT_TRUE(U().ScrollBar->isVisible() || !window->isVisible());
+    EXPECT_EQ(U().ScrollBar->maximum(), 3);
+    EXPECT_TRUE(U().FindBtn->isEnabled()); // the start page is usable again
+    EXPECT_FALSE(U().EscBtn2->isEnabled());
+    EXPECT_EQ(window->State().Get(), SearchState::Idle);
+
+    // Nothing found: the message says so.
+    U().FolderEd->setCurrentText(root + "d/sub");
+    boxes.clear();
+    RunAndWait();
+    EXPECT_EQ(window->ResultModel().rowCount(), 0);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, "Keine Duplikate gefunden.");
+}
+
+TEST_F(MainWindowTest, PauseThenContinue) {
+    for (int i = 0; i < 40; ++i) Write(QString("d/f%1").arg(i), "same");
+    U().FolderEd->setCurrentText(root + "d");
+    std::atomic<bool> paused{false};
+    window->SetPumpHookForTests([&](TSampledHost&) {
+        if (paused.exchange(true)) return;
+        // Hold the search until the window has handled the click, so it pauses mid-run.
+        QMetaObject::invokeMethod(U().PauseBtn, "click", Qt::QueuedConnection);
+        while (window->State().Get() != SearchState::Paused) QThread::msleep(1);
+    });
+    QSignalSpy finished(window.get(), &TForm1::SearchFinished);
+    window->FindBtnClick();
+    QTest::qWait(400);
+    EXPECT_TRUE(window->Running());
+    EXPECT_EQ(window->State().Get(), SearchState::Paused);
+    EXPECT_TRUE(U().ContinueBtn->isEnabled());
+    U().ContinueBtn->click();
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_EQ(window->ResultModel().rowCount(), 40);
+}
+
+TEST_F(MainWindowTest, CancelKeepsTheBlocksFoundSoFar) {
+    for (int b = 0; b < 30; ++b)
+        for (int i = 0; i < 2; ++i) Write(QString("d/b%1_%2").arg(b, 2, 10, QChar('0')).arg(i), std::string(100 + b, 'a' + b % 20));
+    U().FolderEd->setCurrentText(root + "d");
+    window->SetPumpHookForTests([&](TSampledHost& host) {
+        // Cancel as soon as the first duplicates are reported.
+        if (host.StatusLineCount() >= 3) window->State().Set(SearchState::CancelRequested);
+    });
+    RunAndWait();
+    const int rows = window->ResultModel().rowCount();
+    EXPECT_GT(rows, 0);
+    EXPECT_LT(rows, 60);
+    EXPECT_TRUE(U().StatusMemo->toPlainText().endsWith("Abgebrochen."));
+}
+
+TEST_F(MainWindowTest, SideBoxTextsAndMarks) {
+    struct { uint64_t size; const char* text; } sizes[] = {{1, "1"}, {511, "1"}, {1535, "1"}, {1536, "2"}};
+    for (const auto& c : sizes) EXPECT_EQ(KbText(c.size), c.text) << c.size;
+    EXPECT_EQ(KbText(1048576).remove(QRegularExpression("[^0-9]")), "1024");
+    EXPECT_NE(KbText(1048576), "1024"); // with a thousands separator
+
+    TFileInfoRec rec;
+    const Mark cycle[] = {Mark::Keep, Mark::Delete, Mark::KeepProtected, Mark::Keep};
+    rec.mark = Mark::Keep;
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_TRUE(CycleMark(rec));
+        EXPECT_EQ(rec.mark, cycle[i]);
+    }
+    for (Mark fixed : {Mark::Virtual, Mark::Deleted}) {
+        rec.mark = fixed;
+        EXPECT_FALSE(CycleMark(rec));
+        EXPECT_FALSE(MarkForDeletion(rec));
+        EXPECT_EQ(rec.mark, fixed);
+    }
+    rec.mark = Mark::KeepProtected;
+    EXPECT_TRUE(MarkForDeletion(rec));
+    EXPECT_EQ(rec.mark, Mark::Delete);
+
+    // Clicking the mark column of a row cycles its mark.
+    Write("d/a", "x");
+    Write("d/b", "x");
+    U().FolderEd->setCurrentText(root + "d");
+    window->show();
+    RunAndWait();
+    ASSERT_EQ(window->ResultModel().rowCount(), 2);
+    QListView* box = window->MainBox();
+    const QRect r = box->visualRect(window->ResultModel().index(1));
+    QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, QPoint(8, r.center().y()));
+    EXPECT_EQ(window->ResultModel().Row(1).rec.mark, Mark::Delete);
+    QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, QPoint(100, r.center().y()));
+    EXPECT_EQ(window->ResultModel().Row(1).rec.mark, Mark::Delete); // only the mark column changes marks
+}
+
+TEST_F(MainWindowTest, LanguageSwitchRetranslatesTheStartPage) {
+    const QString german = U().SubfoldersCheck->text();
+    window->SetProgramLanguageAndRefresh("EN");
+    EXPECT_NE(U().SubfoldersCheck->text(), german);
+    EXPECT_EQ(U().FindBtn->text(), QString::fromStdU16String(TranslateText(u"nach doppelten Dateien suchen")));
+    EXPECT_NE(U().FindBtn->text(), "nach doppelten Dateien suchen");
+    window->SetProgramLanguageAndRefresh("FR");
+    EXPECT_NE(U().SubfoldersCheck->text(), german);
+    window->SetProgramLanguageAndRefresh("DE");
+    EXPECT_EQ(U().SubfoldersCheck->text(), german);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    LoadLanguageData(false);
+    InstallFormTranslator();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
