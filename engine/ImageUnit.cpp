@@ -99,6 +99,8 @@ void Halve(TBitmap24& bmp) {
 bool Fit(TBitmap24& bmp, int32_t a, int32_t b) {
     if (bmp.Empty() || a <= 0 || b <= 0) return false;
     if (a >= bmp.width && b >= bmp.height) return false;
+    const int32_t width = bmp.width, height = bmp.height;
+    auto changed = [&] { return bmp.width != width || bmp.height != height; };
     double x = 1.0;
     for (;;) {
         if (bmp.width <= a && bmp.height <= b) return true;
@@ -106,7 +108,7 @@ bool Fit(TBitmap24& bmp, int32_t a, int32_t b) {
         if (x < 0.15) {
             SampleDown(bmp, 2 * a, 2 * b);
             Halve(bmp);
-            return true;
+            return changed();
         }
         if (x > 0.25 && x != 0.5) break;
         const int32_t before = bmp.width;
@@ -120,7 +122,7 @@ bool Fit(TBitmap24& bmp, int32_t a, int32_t b) {
         Shrink(bmp, 2 * a, 2 * b);
         Halve(bmp);
     }
-    return true;
+    return changed();
 }
 
 TBitmap24 VerticalGradient(int32_t height, uint32_t topColour, uint32_t bottomColour) {

@@ -1,9 +1,11 @@
 #include "ReferenceLoop.h"
 
 #include "engine/FileCompareUnit.h"
+#include "engine/ImageCompareUnit.h"
 #include "engine/NameCompareUnit.h"
 
 #include <algorithm>
+#include <cstdint>
 
 using namespace filecompare;
 
@@ -23,6 +25,10 @@ ReferenceOutcome ReferenceSearch(TFileList& list, const TSearchRun& run) {
     ReferenceOutcome out;
     TCompareBuffers buffers;
     TFileBlockReader pivotReader, candReader;
+    // Fingerprints computed when first needed, one after the other, into a store of our own.
+    imagecompare::TFingerprintStore store;
+    imagecompare::TFingerprint pivotPrint;
+    std::size_t printOf = SIZE_MAX;
     const std::size_t n = list.size();
     if (n < 2) return out;
     auto full = [&](std::size_t i) { return run.relBase + list[i].name; };
@@ -64,27 +70,40 @@ ReferenceOutcome ReferenceSearch(TFileList& list, const TSearchRun& run) {
                                                    o.diffExtsAllowed))
                         continue;
                 }
-                if (SizeSimilarity(p.size, c.size) < o.contentMin) continue;
+                if (!o.comparePixels && SizeSimilarity(p.size, c.size) < o.contentMin) continue;
                 if (p.quickChecksum == -1) break;
                 if (c.quickChecksum == -1) continue;
-                if (!pivotReader.Open(full(pivot))) {
-                    p.quickChecksum = -1;
-                    continue;
+                if (o.comparePixels) {
+                    if (p.fingerprintId == 0) p.fingerprintId = imagecompare::FingerprintOfFile(store, full(pivot));
+                    if (printOf != pivot) {
+                        pivotPrint.clear();
+                        if (p.fingerprintId > 0) store.Read(p.fingerprintId, pivotPrint);
+                        printOf = pivot;
+                    }
+                    if (c.fingerprintId == 0) c.fingerprintId = imagecompare::FingerprintOfFile(store, full(cand));
+                    value = imagecompare::PixelSimilarity(store, pivotPrint, c.fingerprintId, o.contentMin > 89);
+                    if (value != 0 && value < o.contentMin) continue;
                 }
-                if (!candReader.Open(full(cand))) {
-                    c.quickChecksum = -1;
-                    continue;
+                if (value == 0) {
+                    if (!pivotReader.Open(full(pivot))) {
+                        p.quickChecksum = -1;
+                        continue;
+                    }
+                    if (!candReader.Open(full(cand))) {
+                        c.quickChecksum = -1;
+                        continue;
+                    }
+                    ErrorSide side = ErrorSide::None;
+                    if (IsMp3(full(pivot)) && IsMp3(full(cand))) {
+                        value = pivotReader.Mp3Similarity(candReader, o.contentMin, side);
+                        if (value == 0 && side == ErrorSide::None) value = pivotReader.BlockSimilarity(candReader, side);
+                    } else {
+                        value = pivotReader.BlockSimilarity(candReader, side);
+                    }
+                    if (side == ErrorSide::This) p.quickChecksum = -1;
+                    if (side == ErrorSide::Other) c.quickChecksum = -1;
+                    if (value < o.contentMin) continue;
                 }
-                ErrorSide side = ErrorSide::None;
-                if (IsMp3(full(pivot)) && IsMp3(full(cand))) {
-                    value = pivotReader.Mp3Similarity(candReader, o.contentMin, side);
-                    if (value == 0 && side == ErrorSide::None) value = pivotReader.BlockSimilarity(candReader, side);
-                } else {
-                    value = pivotReader.BlockSimilarity(candReader, side);
-                }
-                if (side == ErrorSide::This) p.quickChecksum = -1;
-                if (side == ErrorSide::Other) c.quickChecksum = -1;
-                if (value < o.contentMin) continue;
                 if (value == 100 && p.size == c.size && !run.includeIdentical &&
                     IdenticalContents(buffers, full(pivot), full(cand)))
                     continue;

@@ -3,7 +3,9 @@
 
 #include "engine/FileSearchUnit.h"
 #include "engine/SearchPhrases.h"
+#include "tests/images/Pictures.h"
 
+#include <filesystem>
 #include <random>
 #include <thread>
 #include <unistd.h>
@@ -290,6 +292,102 @@ TEST(SearchEquivalence, IndexedLoopsMatchThePlainLoop) {
                 EXPECT_EQ(a.similarity, b.similarity) << reference[i].name;
                 EXPECT_EQ(a.quickChecksum, b.quickChecksum) << reference[i].name;
             }
+        }
+    }
+}
+
+// The pixel loop (with fingerprints prepared ahead on helper threads) against
+// the plain loop: pictures, their resized, recompressed and brightened copies,
+// exact copies, files that are no pictures and broken pictures, at fine and
+// coarse minimums. Fingerprint ids must match too: they are record numbers in
+// the order the loop asks for fingerprints.
+TEST(SearchEquivalence, PixelLoopMatchesThePlainLoop) {
+    const char* names[] = {"holiday", "holiday (2)", "Copy of holiday", "beach", "beach1", "img_0001", "img_0002", "x"};
+    const char* folders[] = {"one/", "one/a/", "one/b/", "two/", "two/c/"};
+    struct Combo {
+        const char* label;
+        std::function<void(TSearchRun&)> set;
+    };
+    const std::vector<Combo> combos = {
+        {"fine 90", [](TSearchRun& r) { r.options.contentMin = 90; }},
+        {"coarse 80", [](TSearchRun& r) { r.options.contentMin = 80; }},
+        {"coarse 60 without identical", [](TSearchRun& r) { r.options.contentMin = 60; r.includeIdentical = false; }},
+        {"fine 95 with names 60",
+         [](TSearchRun& r) { r.options.contentMin = 95; r.options.compareNames = true; r.options.nameMin = 60; }},
+        {"coarse 85, scope folders", [](TSearchRun& r) { r.options.contentMin = 85; r.options.scope = 1; }},
+        {"fine 92, limit 4", [](TSearchRun& r) { r.options.contentMin = 92; r.options.maxDuplicates = 4; }},
+    };
+    for (uint32_t seed = 1; seed <= 3; ++seed) {
+        TempTree tree;
+        std::mt19937 rng(seed);
+        auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+        std::vector<QImage> scenes;
+        for (uint32_t k = 0; k < 4; ++k) {
+            const int w = std::vector<int>{64, 120, 240, 330}[pick(4)];
+            scenes.push_back(PhotoLike(w, w * 3 / 4, seed * 10 + k));
+        }
+        std::vector<std::string> paths, bodies;
+        for (int f = 0; f < 36; ++f) {
+            const QImage& scene = scenes[pick(scenes.size())];
+            std::string body, ext = ".jpg";
+            switch (pick(7)) {
+            case 0: body = Encoded(scene, "png"); ext = ".png"; break;
+            case 1: {
+                const int pct = 40 + static_cast<int>(pick(61));
+                body = Encoded(Resized(scene, std::max(1, scene.width() * pct / 100), std::max(1, scene.height() * pct / 100)),
+                               "jpeg", 50 + static_cast<int>(pick(46)));
+                break;
+            }
+            case 2: body = Encoded(Brightened(scene, 2 + static_cast<int>(pick(14))), "jpeg", 90); break;
+            case 3: body = Bytes(300 + pick(3000), seed * 100 + f); ext = pick(2) ? ".jpg" : ".txt"; break;
+            case 4: body = Encoded(scene, "jpeg", 80); body.resize(pick(2) ? body.size() / 2 : 200); break;
+            case 5: body = bodies.empty() ? std::string() : bodies[pick(bodies.size())]; ext = ".png"; break;
+            default: body = Encoded(scene, "jpeg", 75); break;
+            }
+            std::string rel = std::string(folders[pick(5)]) + names[pick(8)] + ext;
+            if (std::filesystem::exists(tree.Path(rel))) rel = std::string(folders[pick(5)]) + std::to_string(f) + ext;
+            if (std::filesystem::exists(tree.Path(rel))) continue;
+            paths.push_back(tree.Write(rel, body));
+            bodies.push_back(body);
+        }
+        for (const Combo& combo : combos) {
+            TSearchRun run;
+            run.base1 = tree.Path("one/");
+            run.base2 = pick(2) ? tree.Path("two/") : std::string();
+            run.options.comparePixels = true;
+            combo.set(run);
+            TFileFilter filter;
+            TSearchState state;
+            state.Set(SearchState::Running);
+            RecordingHost host;
+            TFileSearch engine(run, filter, state, host);
+            ASSERT_TRUE(engine.Collect());
+            std::vector<std::string> removed;
+            for (std::size_t i = pick(9); i < engine.List().size(); i += 11 + pick(5)) {
+                const std::string p = engine.FullPath(engine.List()[i]);
+                std::filesystem::rename(p, p + ".away");
+                removed.push_back(p);
+            }
+            TFileList reference = engine.List();
+            const int found = engine.SimilaritySearch();
+            const ReferenceOutcome expected = ReferenceSearch(reference, engine.Run());
+            for (const std::string& p : removed) std::filesystem::rename(p + ".away", p);
+
+            SCOPED_TRACE(std::string(combo.label) + ", seed " + std::to_string(seed));
+            EXPECT_EQ(found, expected.duplicates);
+            EXPECT_EQ(engine.Code(), expected.code);
+            ASSERT_EQ(engine.List().size(), reference.size());
+            int printed = 0;
+            for (std::size_t i = 0; i < reference.size(); ++i) {
+                const TFileInfoRec& a = engine.List()[i].rec;
+                const TFileInfoRec& b = reference[i].rec;
+                EXPECT_EQ(a.blockNumber, b.blockNumber) << reference[i].name;
+                EXPECT_EQ(a.similarity, b.similarity) << reference[i].name;
+                EXPECT_EQ(a.quickChecksum, b.quickChecksum) << reference[i].name;
+                EXPECT_EQ(a.fingerprintId, b.fingerprintId) << reference[i].name;
+                printed += a.fingerprintId > 0;
+            }
+            EXPECT_GT(printed, 0); // the case really compared pictures
         }
     }
 }
