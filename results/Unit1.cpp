@@ -419,6 +419,7 @@ void TForm1::RefreshAfterLanguageSwitch() {
     u.HelpLabel2->setFont(helpFont);
     for (QAction* a : u.Language1->actions())
         a->setChecked(system && system->IndexOfLanguage(ParentCode(current)) == a->data().toInt());
+    RefreshLegendTexts();
     UpdateFindCaption();
 }
 
