@@ -5,6 +5,7 @@
 #include "language/ui/FolderBrowseUnit.h"
 #include "language/ui/MsgDlgUnit.h"
 #include "language/ui/TranslateComponent.h"
+#include "engine/ResultTextUnit.h"
 #include "results/IniDatei.h"
 #include "results/Unit1.h"
 #include "ui_Unit1.h"
@@ -208,11 +209,33 @@ TEST_F(MainWindowTest, CancelKeepsTheBlocksFoundSoFar) {
     EXPECT_TRUE(U().StatusMemo->toPlainText().endsWith("Abgebrochen."));
 }
 
+TEST_F(MainWindowTest, ClosingDuringARunStopsItWithoutResults) {
+    for (int i = 0; i < 20; ++i) Write(QString("d/f%1").arg(i), "same");
+    U().FolderEd->setCurrentText(root + "d");
+    window->SetPumpHookForTests([&](TSampledHost& host) {
+        if (host.StatusLineCount() >= 3) window->State().Set(SearchState::Paused); // hold it mid-run
+    });
+    window->FindBtnClick();
+    ASSERT_TRUE(window->Running());
+    QTest::qWait(200);
+    window->close();
+    EXPECT_FALSE(window->Running());
+    EXPECT_EQ(window->ResultModel().rowCount(), 0);
+    EXPECT_TRUE(boxes.empty()); // no "found" or "nothing found" message on the way out
+}
+
 TEST_F(MainWindowTest, SideBoxTextsAndMarks) {
     struct { uint64_t size; const char* text; } sizes[] = {{1, "1"}, {511, "1"}, {1535, "1"}, {1536, "2"}};
     for (const auto& c : sizes) EXPECT_EQ(KbText(c.size), c.text) << c.size;
     EXPECT_EQ(KbText(1048576).remove(QRegularExpression("[^0-9]")), "1024");
     EXPECT_NE(KbText(1048576), "1024"); // with a thousands separator
+
+    // Dates in local time, with the time after two blanks when asked for.
+    qputenv("TZ", "UTC");
+    tzset();
+    const uint64_t ticks = (uint64_t(1700000000) + 11644473600ULL) * 10000000ULL; // 2023-11-14 22:13:20 UTC
+    EXPECT_EQ(DateText(ticks, false), "2023-11-14");
+    EXPECT_EQ(DateText(ticks, true), "2023-11-14  22:13");
 
     TFileInfoRec rec;
     const Mark cycle[] = {Mark::Keep, Mark::Delete, Mark::KeepProtected, Mark::Keep};
@@ -262,6 +285,9 @@ TEST_F(MainWindowTest, LanguageSwitchRetranslatesTheStartPage) {
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Settings and the folder history go to a scratch folder, never to the user's own.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     QApplication app(argc, argv);
     LoadLanguageData(false);
     InstallFormTranslator();
