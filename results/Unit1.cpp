@@ -61,6 +61,14 @@ constexpr uint32_t MethodTitleColour = 7004159;
 constexpr uint32_t StartTitleColour = 9107164;
 constexpr uint32_t StatusPanelColour = 14737632;
 
+// An edit that belongs to an option shows white while the option is on and
+// takes its surroundings' colour while it is off.
+void ShowEditInUse(QLineEdit* edit, bool inUse) {
+    QPalette pal = edit->palette();
+    pal.setColor(QPalette::Base, inUse ? QColor(Qt::white) : edit->parentWidget()->palette().color(QPalette::Window));
+    edit->setPalette(pal);
+}
+
 } // namespace
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<Ui::TForm1>()) {
@@ -162,6 +170,8 @@ void TForm1::SetUpStartPage() {
         connect(w, &QWidget::customContextMenuRequested, this,
                 [w, maxFilesPopup](const QPoint& pos) { maxFilesPopup->popup(w->mapToGlobal(pos)); });
     defaultButton_ = u.FindBtn;
+    ShowEditInUse(u.FolderEd2, false);
+    ShowEditInUse(u.CertainFileEd, false);
     PercentEdChange();
     NamePercentEdChange();
 }
@@ -264,7 +274,7 @@ void TForm1::FolderTwoCheckBoxClick() {
         u.DiffBaseFoldersRadio->setEnabled(false);
         if (wasChecked) u.DiffSubfoldersRadio->setChecked(true);
     }
-    u.FolderEd2->setEnabled(u.FolderTwoCheckBox->isChecked() || u.FolderTwoCheckBox->isEnabled());
+    ShowEditInUse(u.FolderEd2, u.FolderTwoCheckBox->isChecked());
 }
 
 void TForm1::WhichFoldersClick() {
@@ -280,6 +290,7 @@ void TForm1::WhichFoldersClick() {
         rememberedCertainFile_ = u.CertainFileEd->text();
         u.CertainFileEd->clear();
     }
+    ShowEditInUse(u.CertainFileEd, u.CertainFileRadio->isChecked());
 }
 
 void TForm1::BrowseBtnClick() {
@@ -809,10 +820,6 @@ void TForm1::ContinueBtnClick() {
     state_.Set(SearchState::Running);
     ui_->PauseBtn->setEnabled(true);
     ui_->PauseBtn->setFocus();
-}
-
-void TForm1::changeEvent(QEvent* event) {
-    QMainWindow::changeEvent(event);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
