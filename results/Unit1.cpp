@@ -84,8 +84,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<Ui::
     TranslateForm(this);
     LoadBaseFolderHistory(ui_->FolderEd);
     if (ui_->FolderEd->currentText().trimmed().isEmpty()) {
-        const std::string docs = platform::DocumentsFolder();
-        if (!docs.empty()) ui_->FolderEd->addItem(QString::fromStdString(docs));
+        // Many Linux homes have no documents folder; the home folder stands in then.
+        std::string docs = platform::DocumentsFolder();
+        if (docs.empty() || !QFileInfo(QString::fromStdString(docs)).isDir()) docs = platform::HomeFolder();
+        ui_->FolderEd->addItem(QString::fromStdString(docs));
         const std::string program = platform::ProgramPath();
         if (!program.empty())
             ui_->FolderEd->addItem(QString::fromStdString(std::string(platform::FolderPart(program))));
