@@ -23,9 +23,9 @@ cat "$dir"/* >/dev/null # warm the page cache for both
 # One timed run each: wall seconds and peak resident memory from GNU time.
 measure() { # name, command...
   local name="$1"; shift
-  /usr/bin/time -f "%e %M" -o "$out/$name.time" "$@" >"$out/$name.out" 2>"$out/$name.err" || true
-  read -r secs kb <"$out/$name.time"
-  echo "$name $secs $kb"
+  /usr/bin/time -f "%e %M %U %S" -o "$out/$name.time" "$@" >"$out/$name.out" 2>"$out/$name.err" || true
+  read -r secs kb user sys <"$out/$name.time"
+  echo "$name $secs $kb $(awk -v u="$user" -v s="$sys" 'BEGIN{print u+s}')"
 }
 runs="${RUNS:-3}"
 best() { # name, command...: the fastest of $runs runs
@@ -42,17 +42,18 @@ best() { # name, command...: the fastest of $runs runs
 q=$(best quillon "$cli" --pixels --contents=90 --quiet --max=0 "$dir")
 f=$(best findimagedupes findimagedupes -t 90% "$dir")
 
-read -r _ qs qkb <<<"$q"
-read -r _ fs fkb <<<"$f"
+read -r _ qs qkb qcpu <<<"$q"
+read -r _ fs fkb fcpu <<<"$f"
 qpairs=$(awk 'BEGIN{RS=""} {n+=NF-1} END{print n+0}' "$out/quillon.out")
 fpairs=$(awk '{n+=NF-1} END{print n+0}' "$out/findimagedupes.out")
 {
   echo "# Pixel search on $pictures pictures of $size ($dir)"
   echo
-  echo "| tool | seconds | pictures/s | peak memory | duplicates reported |"
-  echo "|---|---|---|---|---|"
-  awk -v s="$qs" -v k="$qkb" -v n="$pictures" -v d="$qpairs" 'BEGIN{printf "| quillon-cli --pixels --contents=90 | %.2f | %.2f | %.0f MB | %d |\n", s, n/s, k/1024, d}'
-  awk -v s="$fs" -v k="$fkb" -v n="$pictures" -v d="$fpairs" 'BEGIN{printf "| findimagedupes -t 90%% | %.2f | %.2f | %.0f MB | %d |\n", s, n/s, k/1024, d}'
+  echo "| tool | seconds | pictures/s | CPU seconds | peak memory | duplicates reported |"
+  echo "|---|---|---|---|---|---|"
+  awk -v s="$qs" -v c="$qcpu" -v k="$qkb" -v n="$pictures" -v d="$qpairs" 'BEGIN{printf "| quillon-cli --pixels --contents=90 | %.2f | %.2f | %.2f | %.0f MB | %d |\n", s, n/s, c, k/1024, d}'
+  awk -v s="$fs" -v c="$fcpu" -v k="$fkb" -v n="$pictures" -v d="$fpairs" 'BEGIN{printf "| findimagedupes -t 90%% | %.2f | %.2f | %.2f | %.0f MB | %d |\n", s, n/s, c, k/1024, d}'
   echo
   awk -v q="$qs" -v f="$fs" 'BEGIN{printf "Throughput ratio (quillon-cli / findimagedupes): %.2f x\n", f/q}'
+  awk -v q="$qcpu" -v f="$fcpu" 'BEGIN{printf "CPU time ratio (findimagedupes / quillon-cli): %.2f x\n", f/q}'
 } | tee "$out/images.md"

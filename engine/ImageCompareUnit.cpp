@@ -300,22 +300,22 @@ public:
         }
         // Files the loop passed over are not asked for in this sweep.
         for (std::size_t j = consumed_; j < k; ++j) plan_[j].result.reset();
-        consumed_ = k + 1;
-        if (plan_[k].state == State::Open) {
-            plan_[k].state = State::Busy;
-            next_ = std::max(next_, k + 1);
-            lock.unlock();
-            work_.notify_all();
-            return ComputeFingerprint(path, scratch);
-        }
+        // The helpers decode; the loop only waits, so no more pictures are in
+        // memory at once than there are helpers.
+        consumed_ = k;
+        next_ = std::max(next_, consumed_);
+        work_.notify_all();
         const uint64_t generation = generation_;
         done_.wait(lock, [&] { return generation != generation_ || plan_[k].state == State::Ready; });
+        const bool prepared = generation == generation_;
         std::optional<TFingerprint> result;
-        if (generation == generation_) result = std::move(plan_[k].result);
-        else result = ComputeFingerprint(path, scratch);
+        if (prepared) {
+            result = std::move(plan_[k].result);
+            consumed_ = k + 1;
+        }
         lock.unlock();
         work_.notify_all();
-        return result;
+        return prepared ? std::move(result) : ComputeFingerprint(path, scratch);
     }
 
     void Stop() {
