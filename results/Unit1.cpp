@@ -117,6 +117,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<Ui::
 }
 
 TForm1::~TForm1() {
+    // The application outlives the window: no more of its signals may reach a half-destroyed form.
+    disconnect(qApp, nullptr, this, nullptr);
     boxSyncTimer_.stop();
     sampleTimer_.stop();
 }
