@@ -143,6 +143,37 @@ TEST_F(MainWindowTest, NestedFoldersAskAndEqualFoldersAreDropped) {
     for (const Box& b : boxes) EXPECT_FALSE(b.text.contains("Unterordner")) << b.text.toStdString();
 }
 
+TEST_F(MainWindowTest, CertainFileRules) {
+    Write("d/letter.txt", "one");
+    Write("d/sub/letter.doc", "two");
+    Write("d/other.txt", "one");
+    U().FolderEd->setCurrentText(root + "d");
+    U().CertainFileRadio->setChecked(true);
+    U().CertainFileEd->setText("letter.*");
+    U().CompareContentsCheck->setChecked(false);
+    U().CompareNamesCheck->setChecked(true);
+    RunAndWait();
+    // Searched by name with any extension: the name without ".*", different extensions on.
+    EXPECT_EQ(U().CertainFileEd->text(), "letter");
+    EXPECT_TRUE(U().DifferentExtsCheck->isChecked());
+    EXPECT_EQ(MainRows(), (QStringList{"letter", root + "d/letter.txt", root + "d/sub/letter.doc"}));
+    EXPECT_EQ(window->ResultModel().Row(0).rec.mark, Mark::Virtual);
+
+    // With contents compared the file must exist.
+    U().CompareContentsCheck->setChecked(true);
+    U().CompareNamesCheck->setChecked(false);
+    U().CertainFileEd->setText(root + "d/none.txt");
+    boxes.clear();
+    window->FindBtnClick();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Die eingegebene Datei existiert nicht.");
+    EXPECT_EQ(window->focusWidget(), U().CertainFileEd);
+
+    U().CertainFileEd->setText(root + "d/letter.txt");
+    RunAndWait();
+    EXPECT_EQ(MainRows(), (QStringList{root + "d/letter.txt", root + "d/other.txt"}));
+}
+
 TEST_F(MainWindowTest, SearchFillsTheResultList) {
     Write("d/one.bin", std::string(3000, 'x'));
     Write("d/sub/two.bin", std::string(3000, 'x'));
