@@ -1,5 +1,7 @@
 #include "engine/BinDatabaseUnit.h"
 
+#include "platform/FileIo.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,46 +32,6 @@ int OpenOrCreate(const std::string& path) {
     return fd;
 }
 
-bool ReadAll(int fd, uint8_t* data, std::size_t n, off_t offset) {
-    while (n > 0) {
-        const ssize_t r = ::pread(fd, data, n, offset);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return false;
-        data += r;
-        n -= static_cast<std::size_t>(r);
-        offset += r;
-    }
-    return true;
-}
-
-bool WriteAll(int fd, const uint8_t* data, std::size_t n, off_t offset) {
-    while (n > 0) {
-        const ssize_t r = ::pwrite(fd, data, n, offset);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return false;
-        data += r;
-        n -= static_cast<std::size_t>(r);
-        offset += r;
-    }
-    return true;
-}
-
-void Put32(uint8_t* p, int32_t v) {
-    const auto u = static_cast<uint32_t>(v);
-    p[0] = static_cast<uint8_t>(u);
-    p[1] = static_cast<uint8_t>(u >> 8);
-    p[2] = static_cast<uint8_t>(u >> 16);
-    p[3] = static_cast<uint8_t>(u >> 24);
-}
-void Put16(uint8_t* p, int16_t v) {
-    const auto u = static_cast<uint16_t>(v);
-    p[0] = static_cast<uint8_t>(u);
-    p[1] = static_cast<uint8_t>(u >> 8);
-}
-int32_t Get32(const uint8_t* p) {
-    return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-}
-int16_t Get16(const uint8_t* p) { return static_cast<int16_t>(uint16_t(p[0]) | uint16_t(p[1]) << 8); }
 
 } // namespace
 
@@ -86,7 +48,7 @@ bool TBinDatabase::Open(const std::string& baseName) {
     // A torn last entry (a crash while writing) is not an entry.
     const std::size_t count = static_cast<std::size_t>(st.st_size) / EntrySize;
     std::vector<uint8_t> raw(count * EntrySize);
-    if (!raw.empty() && !ReadAll(indexFd_, raw.data(), raw.size(), 0)) {
+    if (!raw.empty() && !platform::PReadAll(indexFd_, raw.data(), raw.size(), 0)) {
         Close();
         return false;
     }
@@ -98,7 +60,8 @@ bool TBinDatabase::Open(const std::string& baseName) {
     entries_.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
         const uint8_t* p = raw.data() + i * EntrySize;
-        entries_[i] = {Get32(p), Get16(p + 4), Get16(p + 6), Get32(p + 8), Get32(p + 12), Get32(p + 16)};
+        entries_[i] = {platform::GetLE32(p),      platform::GetLE16(p + 4),  platform::GetLE16(p + 6),
+                       platform::GetLE32(p + 8),  platform::GetLE32(p + 12), platform::GetLE32(p + 16)};
     }
     indexFileEntries_ = count;
     baseName_ = baseName;
@@ -147,7 +110,7 @@ bool TBinDatabase::Store(int32_t& number, int16_t type, const uint8_t* bytes, in
                 entry.offset = e.offset;
                 e = entry;
                 indexChanged_ = true;
-                return WriteAll(dataFd_, bytes, static_cast<std::size_t>(m), e.offset);
+                return platform::PWriteAll(dataFd_, bytes, static_cast<std::size_t>(m), e.offset);
             }
             e.number = 0;
             positions_.erase(number);
@@ -186,7 +149,7 @@ bool TBinDatabase::Store(int32_t& number, int16_t type, const uint8_t* bytes, in
         positions_[number] = static_cast<std::size_t>(at);
     }
     indexChanged_ = true;
-    if (!WriteAll(dataFd_, bytes, static_cast<std::size_t>(m), entry.offset)) {
+    if (!platform::PWriteAll(dataFd_, bytes, static_cast<std::size_t>(m), entry.offset)) {
         // The slot holds no valid bytes: give it back rather than leave a broken record.
         entries_[static_cast<std::size_t>(at)].number = 0;
         positions_.erase(number);
@@ -203,7 +166,7 @@ bool TBinDatabase::Read(int32_t number, std::vector<uint8_t>& bytes) const {
     const TEntry& e = entries_[static_cast<std::size_t>(at)];
     if (e.offset < 0 || e.length < 0) return false;
     bytes.resize(static_cast<std::size_t>(e.length));
-    if (!ReadAll(dataFd_, bytes.data(), bytes.size(), e.offset)) {
+    if (!platform::PReadAll(dataFd_, bytes.data(), bytes.size(), e.offset)) {
         bytes.clear();
         return false;
     }
@@ -227,15 +190,15 @@ void TBinDatabase::Flush() {
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         uint8_t* p = raw.data() + i * EntrySize;
         const TEntry& e = entries_[i];
-        Put32(p, e.number);
-        Put16(p + 4, e.type);
-        Put16(p + 6, e.reserved);
-        Put32(p + 8, e.value);
-        Put32(p + 12, e.offset);
-        Put32(p + 16, e.length);
+        platform::PutLE32(p, e.number);
+        platform::PutLE16(p + 4, e.type);
+        platform::PutLE16(p + 6, e.reserved);
+        platform::PutLE32(p + 8, e.value);
+        platform::PutLE32(p + 12, e.offset);
+        platform::PutLE32(p + 16, e.length);
     }
     if (entries_.size() < indexFileEntries_ && ::ftruncate(indexFd_, static_cast<off_t>(raw.size())) != 0) return;
-    if (!raw.empty() && !WriteAll(indexFd_, raw.data(), raw.size(), 0)) return;
+    if (!raw.empty() && !platform::PWriteAll(indexFd_, raw.data(), raw.size(), 0)) return;
     indexFileEntries_ = entries_.size();
     indexChanged_ = false;
 }

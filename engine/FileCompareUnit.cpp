@@ -1,5 +1,7 @@
 #include "engine/FileCompareUnit.h"
 
+#include "platform/FileIo.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -22,31 +24,6 @@ struct Fd {
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
 };
-
-bool ReadFully(int fd, void* buffer, std::size_t length) {
-    auto* p = static_cast<char*>(buffer);
-    while (length > 0) {
-        ssize_t n = ::read(fd, p, length);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        length -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-bool PReadFully(int fd, void* buffer, std::size_t length, uint64_t offset) {
-    auto* p = static_cast<char*>(buffer);
-    while (length > 0) {
-        ssize_t n = ::pread(fd, p, length, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        offset += static_cast<uint64_t>(n);
-        length -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 } // namespace
 
@@ -87,7 +64,7 @@ int32_t QuickChecksum(TCompareBuffers& buffers, const std::string& path) {
     Fd f(OpenRegularFile(path, &size));
     if (f.fd < 0) return -1;
     std::size_t n = size < QuickChecksumBytes ? static_cast<std::size_t>(size) : QuickChecksumBytes;
-    if (!ReadFully(f.fd, buffers.A(), n)) return -1;
+    if (!platform::ReadAll(f.fd, buffers.A(), n)) return -1;
     uint32_t sum = 0;
     const auto* bytes = reinterpret_cast<const unsigned char*>(buffers.A());
     for (std::size_t i = 0; i + 4 <= n; i += 4) {
@@ -114,7 +91,7 @@ bool IdenticalContents(TCompareBuffers& buffers, const std::string& path1, const
         if (first && size1 > FirstChunkThreshold) chunk = QuickChecksumBytes;
         if (!first && cancelled && cancelled()) return false;
         first = false;
-        if (!ReadFully(f1.fd, buffers.A(), chunk) || !ReadFully(f2.fd, buffers.B(), chunk)) return false;
+        if (!platform::ReadAll(f1.fd, buffers.A(), chunk) || !platform::ReadAll(f2.fd, buffers.B(), chunk)) return false;
         if (std::memcmp(buffers.A(), buffers.B(), chunk) != 0) return false;
         remaining -= chunk;
     }
@@ -191,7 +168,7 @@ LoadStatus TFileBlockReader::Load(int64_t size, int64_t position) {
     if (fd_ < 0) return LoadStatus::ReadError; // handle closed and range not in memory
     buffer_.reset(new (std::nothrow) unsigned char[len]);
     if (!buffer_) return LoadStatus::TooLarge;
-    if (!PReadFully(fd_, buffer_.get(), static_cast<std::size_t>(len), pos)) {
+    if (!platform::PReadAll(fd_, buffer_.get(), static_cast<std::size_t>(len), pos)) {
         FreeBuffer();
         return LoadStatus::ReadError;
     }

@@ -1,5 +1,7 @@
 #include "engine/ImageCompareUnit.h"
 
+#include "platform/FileIo.h"
+
 #include "engine/GdiPlusUnit.h"
 #include "platform/SystemFolders.h"
 
@@ -21,24 +23,12 @@ namespace imagecompare {
 
 namespace {
 
-void Put32(uint8_t* p, int32_t v) {
-    const auto u = static_cast<uint32_t>(v);
-    p[0] = static_cast<uint8_t>(u);
-    p[1] = static_cast<uint8_t>(u >> 8);
-    p[2] = static_cast<uint8_t>(u >> 16);
-    p[3] = static_cast<uint8_t>(u >> 24);
-}
-
-int32_t Get32(const uint8_t* p) {
-    return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-}
-
 TFingerprint WithHeader(int32_t c, int32_t d, int32_t w, int32_t h) {
     TFingerprint f(HeaderSize + static_cast<std::size_t>(std::max(c, 0)) * static_cast<std::size_t>(std::max(d, 0)));
-    Put32(f.data(), c);
-    Put32(f.data() + 4, d);
-    Put32(f.data() + 8, w);
-    Put32(f.data() + 12, h);
+    platform::PutLE32(f.data(), c);
+    platform::PutLE32(f.data() + 4, d);
+    platform::PutLE32(f.data() + 8, w);
+    platform::PutLE32(f.data() + 12, h);
     return f;
 }
 
@@ -57,7 +47,7 @@ struct THeader {
 // A fingerprint whose header promises more grey values than it carries has no value.
 bool ParseHeader(const TFingerprint& f, THeader& h) {
     if (f.size() <= HeaderSize) return false;
-    h = {Get32(f.data()), Get32(f.data() + 4), Get32(f.data() + 8), Get32(f.data() + 12), f.data() + HeaderSize};
+    h = {platform::GetLE32(f.data()), platform::GetLE32(f.data() + 4), platform::GetLE32(f.data() + 8), platform::GetLE32(f.data() + 12), f.data() + HeaderSize};
     if (h.width <= 0 || h.height <= 0 || h.sourceHeight <= 0) return false;
     return int64_t(h.width) * int64_t(h.height) <= static_cast<int64_t>(f.size() - HeaderSize);
 }

@@ -1,5 +1,6 @@
 #include "language/FileCtrl2.h"
 
+#include "platform/FileIo.h"
 #include "platform/PathUtil.h"
 #include "platform/SystemFolders.h"
 
@@ -45,13 +46,7 @@ bool ReadWholeFile(const std::string& path, int64_t maxBytes, std::string& bytes
         } catch (const std::bad_alloc&) {
             ok = false;
         }
-        std::size_t done = 0;
-        while (ok && done < bytes.size()) {
-            ssize_t r = ::read(fd, bytes.data() + done, bytes.size() - done);
-            if (r < 0 && errno == EINTR) continue;
-            if (r <= 0) ok = false;
-            else done += static_cast<std::size_t>(r);
-        }
+        ok = ok && platform::ReadAll(fd, bytes.data(), bytes.size());
     }
     ::close(fd);
     if (!ok) bytes.clear();
