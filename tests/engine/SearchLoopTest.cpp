@@ -196,6 +196,46 @@ TEST_F(SearchRunTest, FewerThanTwoFilesAndShutdown) {
     EXPECT_TRUE(s.Results().empty());
 }
 
+// Walks the run's folders, makes some of the found files vanish (so they cannot
+// be read), then runs the engine's loop and the plain loop on the same list and
+// compares every record. Returns how many files got a fingerprint.
+static int CheckAgainstPlainLoop(const TSearchRun& run, std::size_t firstHidden, const std::function<std::size_t()>& nextStep,
+                          const std::string& trace) {
+    SCOPED_TRACE(trace);
+    TFileFilter filter;
+    TSearchState state;
+    state.Set(SearchState::Running);
+    RecordingHost host;
+    TFileSearch engine(run, filter, state, host);
+    EXPECT_TRUE(engine.Collect());
+    std::vector<std::string> removed;
+    for (std::size_t i = firstHidden; i < engine.List().size(); i += nextStep()) {
+        const std::string p = engine.FullPath(engine.List()[i]);
+        if (p == run.options.certainFile) continue;
+        std::filesystem::rename(p, p + ".away");
+        removed.push_back(p);
+    }
+    TFileList reference = engine.List();
+    const int found = run.options.contentMin < 100 ? engine.SimilaritySearch() : engine.ExactSearch();
+    const ReferenceOutcome expected = ReferenceSearch(reference, engine.Run());
+    for (const std::string& p : removed) std::filesystem::rename(p + ".away", p);
+
+    EXPECT_EQ(found, expected.duplicates);
+    EXPECT_EQ(engine.Code(), expected.code);
+    EXPECT_EQ(engine.List().size(), reference.size());
+    int printed = 0;
+    for (std::size_t i = 0; i < std::min(reference.size(), engine.List().size()); ++i) {
+        const TFileInfoRec& a = engine.List()[i].rec;
+        const TFileInfoRec& b = reference[i].rec;
+        EXPECT_EQ(a.blockNumber, b.blockNumber) << reference[i].name;
+        EXPECT_EQ(a.similarity, b.similarity) << reference[i].name;
+        EXPECT_EQ(a.quickChecksum, b.quickChecksum) << reference[i].name;
+        EXPECT_EQ(a.fingerprintId, b.fingerprintId) << reference[i].name;
+        printed += a.fingerprintId > 0;
+    }
+    return printed;
+}
+
 // The indexed loops against the plain loop on random trees: same blocks, same
 // similarities, same checksums computed, same unreadable marks, same stop.
 TEST(SearchEquivalence, IndexedLoopsMatchThePlainLoop) {
@@ -261,37 +301,8 @@ TEST(SearchEquivalence, IndexedLoopsMatchThePlainLoop) {
             run.base2 = tree.Path("two/");
             combo.set(run);
             if (run.options.scope != 2 && pick(2) == 0 && run.options.certainFile.empty()) run.base2.clear();
-            TFileFilter filter;
-            TSearchState state;
-            state.Set(SearchState::Running);
-            RecordingHost host;
-            TFileSearch engine(run, filter, state, host);
-            ASSERT_TRUE(engine.Collect());
-            // Files that vanish after the walk cannot be read: they must drop out alike.
-            std::vector<std::string> removed;
-            for (std::size_t i = 0; i < engine.List().size(); i += 9 + pick(5)) {
-                const std::string p = engine.FullPath(engine.List()[i]);
-                const std::string hidden = p + ".away";
-                if (std::filesystem::exists(p) && !run.options.certainFile.empty() && p == run.options.certainFile) continue;
-                std::filesystem::rename(p, hidden);
-                removed.push_back(p);
-            }
-            TFileList reference = engine.List();
-            const int found = run.options.contentMin < 100 ? engine.SimilaritySearch() : engine.ExactSearch();
-            const ReferenceOutcome expected = ReferenceSearch(reference, engine.Run());
-            for (const std::string& p : removed) std::filesystem::rename(p + ".away", p);
-
-            SCOPED_TRACE(std::string(combo.label) + ", seed " + std::to_string(seed));
-            EXPECT_EQ(found, expected.duplicates);
-            EXPECT_EQ(engine.Code(), expected.code);
-            ASSERT_EQ(engine.List().size(), reference.size());
-            for (std::size_t i = 0; i < reference.size(); ++i) {
-                const TFileInfoRec& a = engine.List()[i].rec;
-                const TFileInfoRec& b = reference[i].rec;
-                EXPECT_EQ(a.blockNumber, b.blockNumber) << reference[i].name;
-                EXPECT_EQ(a.similarity, b.similarity) << reference[i].name;
-                EXPECT_EQ(a.quickChecksum, b.quickChecksum) << reference[i].name;
-            }
+            CheckAgainstPlainLoop(run, 0, [&] { return 9 + pick(5); },
+                                  std::string(combo.label) + ", seed " + std::to_string(seed));
         }
     }
 }
@@ -356,37 +367,8 @@ TEST(SearchEquivalence, PixelLoopMatchesThePlainLoop) {
             run.base2 = pick(2) ? tree.Path("two/") : std::string();
             run.options.comparePixels = true;
             combo.set(run);
-            TFileFilter filter;
-            TSearchState state;
-            state.Set(SearchState::Running);
-            RecordingHost host;
-            TFileSearch engine(run, filter, state, host);
-            ASSERT_TRUE(engine.Collect());
-            std::vector<std::string> removed;
-            for (std::size_t i = pick(9); i < engine.List().size(); i += 11 + pick(5)) {
-                const std::string p = engine.FullPath(engine.List()[i]);
-                std::filesystem::rename(p, p + ".away");
-                removed.push_back(p);
-            }
-            TFileList reference = engine.List();
-            const int found = engine.SimilaritySearch();
-            const ReferenceOutcome expected = ReferenceSearch(reference, engine.Run());
-            for (const std::string& p : removed) std::filesystem::rename(p + ".away", p);
-
-            SCOPED_TRACE(std::string(combo.label) + ", seed " + std::to_string(seed));
-            EXPECT_EQ(found, expected.duplicates);
-            EXPECT_EQ(engine.Code(), expected.code);
-            ASSERT_EQ(engine.List().size(), reference.size());
-            int printed = 0;
-            for (std::size_t i = 0; i < reference.size(); ++i) {
-                const TFileInfoRec& a = engine.List()[i].rec;
-                const TFileInfoRec& b = reference[i].rec;
-                EXPECT_EQ(a.blockNumber, b.blockNumber) << reference[i].name;
-                EXPECT_EQ(a.similarity, b.similarity) << reference[i].name;
-                EXPECT_EQ(a.quickChecksum, b.quickChecksum) << reference[i].name;
-                EXPECT_EQ(a.fingerprintId, b.fingerprintId) << reference[i].name;
-                printed += a.fingerprintId > 0;
-            }
+            const int printed = CheckAgainstPlainLoop(run, pick(9), [&] { return 11 + pick(5); },
+                                                      std::string(combo.label) + ", seed " + std::to_string(seed));
             EXPECT_GT(printed, 0); // the case really compared pictures
         }
     }
