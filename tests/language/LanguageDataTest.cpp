@@ -112,7 +112,7 @@ TEST_F(LanguageData, GermanTextsHaveUniqueGroupsAndIdsExist) {
     std::map<std::u16string, int> seen;
     system.ForEachGroup([&](const tMLGroup& g) { ++seen[g.Phrase(system.IndexOfLanguage("DE"))]; });
     for (const auto& [german, count] : seen) EXPECT_EQ(count, 1) << "German phrase twice: " << Utf8(german);
-    for (int id : {1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19})
+    for (int id : {1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}) // 20: translators' credits
         EXPECT_FALSE(system.GetById(id).empty()) << "no group with ID " << id;
     for (std::u16string_view text : {u"Warnung", u"Fehler", u"Informationen", u"Ja", u"Nein", u"OK", u"Abbrechen"})
         EXPECT_TRUE(system.HasPhrase(text, "DE")) << Utf8(text);
