@@ -90,13 +90,17 @@ void WalkFolder(TWalkContext& ctx, const std::string& folder) {
     const bool isProtected = IsProtected(ctx, platform::PathKey(folder));
     std::vector<std::string> subfolders;
     std::size_t counted = 0;
-    uint64_t folderDevice = 0;
+    uint64_t folderDevice = 0, folderInode = 0;
     bool haveDevice = false;
     {
         platform::DirEntry self;
         if (platform::StatPath(folder, self)) {
             folderDevice = self.device;
+            folderInode = self.inode;
             haveDevice = true;
+            if (std::find(ctx.ancestors.begin(), ctx.ancestors.end(), std::make_pair(self.device, self.inode)) !=
+                ctx.ancestors.end())
+                return;
         }
     }
 
@@ -136,10 +140,13 @@ void WalkFolder(TWalkContext& ctx, const std::string& folder) {
     if (ctx.Stopped() || !ctx.includeSubfolders) return;
 
     SortNames(subfolders);
+    // A bind mount can make a folder its own descendant; such a loop is not entered again.
+    if (haveDevice) ctx.ancestors.emplace_back(folderDevice, folderInode);
     for (const std::string& name : subfolders) {
         WalkFolder(ctx, folder + name + platform::PathDelim);
         if (ctx.state.Get() == SearchState::CancelRequested) break;
     }
+    if (haveDevice) ctx.ancestors.pop_back();
 }
 
 bool AddCertainFile(TFileList& list, std::size_t position, const std::string& path, bool contentsCompared) {

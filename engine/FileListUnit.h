@@ -22,6 +22,8 @@ struct TWalkContext {
     TSearchState& state;
     ISearchHost& host;
     std::u16string readPrefix;       // "lese Ordner " in the current language
+    // Identity (device, inode) of the folders on the way down to the current one.
+    std::vector<std::pair<uint64_t, uint64_t>> ancestors;
 
     bool Stopped() const { return state.Get() == SearchState::CancelRequested || host.ShuttingDown(); }
     void WaitWhilePaused() const;

@@ -198,7 +198,7 @@ bool TFileSearch::Collect() {
     list_.reserve(FileListCapacity);
     const std::u16string readPrefix = SearchRunText(srReadFolder) + u" ";
     TWalkContext walk{list_, filter_, run_.relBase, run_.includeSubfolders, ProtectedFolders(), state_, host_,
-                      readPrefix};
+                      readPrefix, {}};
     host_.AddStatusLine(readPrefix + platform::Utf8ToU16(run_.base1));
     host_.SetTitle(SearchRunText(srReadFolder));
     host_.Pump();

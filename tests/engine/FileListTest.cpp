@@ -31,7 +31,7 @@ protected:
 
     void Walk(const std::string& folder, const std::string& relBase, bool subfolders = true,
               std::vector<std::string> protectedFolders = {}) {
-        TWalkContext ctx{list, filter, relBase, subfolders, std::move(protectedFolders), state, host, u"read "};
+        TWalkContext ctx{list, filter, relBase, subfolders, std::move(protectedFolders), state, host, u"read ", {}};
         state.Set(SearchState::Running);
         WalkFolder(ctx, folder);
     }
@@ -111,7 +111,7 @@ TEST_F(WalkTest, CancelStopsTheWalk) {
         }
     } cancelling;
     cancelling.s = &state;
-    TWalkContext ctx{list, filter, tree.Path("d/"), true, {}, state, cancelling, u""};
+    TWalkContext ctx{list, filter, tree.Path("d/"), true, {}, state, cancelling, u"", {}};
     state.Set(SearchState::Running);
     WalkFolder(ctx, tree.Path("d/"));
     EXPECT_LT(list.size(), 600u);
@@ -183,4 +183,15 @@ TEST(SortFileList, CaseInsensitiveOrder) {
     EXPECT_LT(pos("A.txt"), pos("b.txt"));
     EXPECT_LT(pos("B.txt"), pos("C/x"));
     EXPECT_LT(pos("b.txt"), pos("C/x"));
+}
+
+TEST_F(WalkTest, AFolderMountedInsideItselfIsWalkedOnce) {
+    tree.Write("d/x.txt", "x");
+    tree.Folder("d/loop");
+    // A bind mount needs privileges; without them there is nothing to test here.
+    const std::string mount = "mount --bind '" + tree.Path("d") + "' '" + tree.Path("d/loop") + "' 2>/dev/null";
+    if (std::system(mount.c_str()) != 0) GTEST_SKIP() << "bind mounts are not available";
+    Walk(tree.Path("d/"), tree.Path("d/"));
+    std::system(("umount '" + tree.Path("d/loop") + "'").c_str());
+    EXPECT_EQ(Names(list), std::vector<std::string>{"x.txt"});
 }
