@@ -1,8 +1,8 @@
 // Quillon's window program: phrases first, then the main window.
-#include "language/MultiLingua.h"
-#include "language/ui/TranslateComponent.h"
-#include "results/AboutUnit.h"
-#include "results/Unit1.h"
+#include "language/PhraseSystem.h"
+#include "language/ui/FormTranslation.h"
+#include "help/AboutBox.h"
+#include "window/MainWindow.h"
 
 #include <QApplication>
 
@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
     LoadLanguageData(false);
     InstallFormTranslator();
 
-    TForm1 window;
+    TMainWindow window;
     window.show();
     return QApplication::exec();
 }

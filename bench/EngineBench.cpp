@@ -1,8 +1,8 @@
 // Micro benchmarks of the engine's inner operations. The whole-run comparison
 // against other tools is bench/compare-peers.sh.
-#include "engine/FileCompareUnit.h"
-#include "engine/FileListUnit.h"
-#include "engine/NameCompareUnit.h"
+#include "engine/FileCompare.h"
+#include "engine/FileList.h"
+#include "engine/NameCompare.h"
 
 #include <benchmark/benchmark.h>
 

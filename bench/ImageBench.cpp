@@ -3,7 +3,7 @@
 // photos come from bench/make-photos.sh (folder in $QUILLON_PHOTOS, default
 // /tmp/quillon-photos). The whole search against findimagedupes is
 // bench/compare-images.sh.
-#include "engine/ImageCompareUnit.h"
+#include "engine/ImageCompare.h"
 
 #include <benchmark/benchmark.h>
 

@@ -136,7 +136,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, TCliOptions& o, std:
             if (!needsValue()) return false;
             in.certainFileChecked = true;
             std::string file = value;
-            platform::DirEntry e;
+            platform::TDirEntry e;
             // Relative paths are meant from the working folder; a bare name that is no
             // file here stays a name (a search by name may look for it).
             if (file.find('/') != std::string::npos || platform::StatPath(file, e)) file = platform::AbsolutePath(file);

@@ -1,7 +1,7 @@
 #pragma once
 // The command line of quillon-cli, read into the start page's values.
-#include "engine/FilterUnit.h"
-#include "engine/SearchCheckUnit.h"
+#include "engine/FileFilter.h"
+#include "engine/SearchInputCheck.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "cli/CliOutput.h"
 
-#include "engine/ResultTextUnit.h"
+#include "engine/ResultText.h"
 #include "platform/FileSystem.h"
 #include "platform/PathUtil.h"
 

@@ -2,11 +2,11 @@
 // output; messages, questions and progress go to standard error.
 #include "cli/CliOptions.h"
 #include "cli/CliOutput.h"
-#include "engine/FileSearchUnit.h"
-#include "engine/GdiPlusUnit.h"
-#include "engine/SearchCheckUnit.h"
+#include "engine/FileSearch.h"
+#include "engine/ImageDecoder.h"
+#include "engine/SearchInputCheck.h"
 #include "engine/SearchPhrases.h"
-#include "language/MultiLingua.h"
+#include "language/PhraseSystem.h"
 #include "platform/TextUtf.h"
 
 #include <QCoreApplication>
@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    if (options.filter.images && !gdiplus::GdiPlusAvailable()) {
+    if (options.filter.images && !imagedecoder::DecodersAvailable()) {
         std::fprintf(stderr, "quillon-cli: pictures cannot be decoded here (the image format plugins are missing)\n");
         return 1;
     }

@@ -1,6 +1,6 @@
 #include "engine/SearchPhrases.h"
 
-#include "language/MultiLingua.h"
+#include "language/PhraseSystem.h"
 
 #include <QLocale>
 
@@ -8,8 +8,8 @@
 
 namespace {
 
-const TMLStringList& FileSearchTable() {
-    static const TMLStringList& table = MakePhraseTable({
+const TPhraseTable& FileSearchTable() {
+    static const TPhraseTable& table = MakePhraseTable({
         {u"FileSearchUnit", 0},
         {u"%1 gleiche Namen gefunden", fsSameNames},
         {u"%1 ähnliche Namen gefunden", fsSimilarNames},
@@ -20,8 +20,8 @@ const TMLStringList& FileSearchTable() {
     return table;
 }
 
-const TMLStringList& SearchRunTable() {
-    static const TMLStringList& table = MakePhraseTable({
+const TPhraseTable& SearchRunTable() {
+    static const TPhraseTable& table = MakePhraseTable({
         {u"SearchRun", 0},
         {u"lese Ordner", srReadFolder},
         {u"vergleiche", srCompare},
@@ -96,8 +96,8 @@ std::u16string OneDecimal(uint64_t value) {
 
 } // namespace
 
-const TMLStringList& MakePhraseTable(std::initializer_list<std::pair<std::u16string_view, int>> entries) {
-    TMLStringList* table = NewPhraseTable();
+const TPhraseTable& MakePhraseTable(std::initializer_list<std::pair<std::u16string_view, int>> entries) {
+    TPhraseTable* table = NewPhraseTable();
     for (const auto& [text, number] : entries) table->Add(text, number);
     return *table;
 }

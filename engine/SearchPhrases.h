@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-class TMLStringList;
+class TPhraseTable;
 
 // Status phrases of the comparison loops.
 enum FileSearchPhrase {
@@ -43,7 +43,7 @@ enum SearchRunPhrase {
 };
 
 // A phrase table made once from (German text, number) pairs; entry 0 is the unit's label.
-const TMLStringList& MakePhraseTable(std::initializer_list<std::pair<std::u16string_view, int>> entries);
+const TPhraseTable& MakePhraseTable(std::initializer_list<std::pair<std::u16string_view, int>> entries);
 
 std::u16string FileSearchText(int number);
 std::u16string FileSearchText(int number, std::u16string_view argument);

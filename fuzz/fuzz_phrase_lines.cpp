@@ -1,8 +1,8 @@
 // Phrase data from arbitrary bytes: byte-order marks, line splitting, the
 // phrase-file parser, and lookups over whatever it produced.
-#include "language/MultiLingua.h"
-#include "language/UnicodeFunUnit.h"
-#include "language/WideSLUnit.h"
+#include "language/PhraseSystem.h"
+#include "language/TextFiles.h"
+#include "language/WideStringList.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,18 +11,18 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
-    TWStringList lines;
-    BytesToLines(bytes, TByteOrderMark::Utf16LE, lines);
+    TWideStringList lines;
+    BytesToLines(bytes, ByteOrderMark::Utf16LE, lines);
     std::u16string text = BytesToText(bytes);
-    TWStringList other;
+    TWideStringList other;
     other.SetTextStr(text);
     bool changed = false;
     std::u16string decoded = DecodeCharRefs(text, changed);
     EncodeHtmlText(decoded);
 
-    tMLSystem system;
+    TPhraseSystem system;
     system.ParsePhraseLines(lines, true);
-    for (const tLngInfo& language : system.Languages()) {
+    for (const TLanguageInfo& language : system.Languages()) {
         system.SetCurrentCode(language.code);
         for (int i = 0; i < std::min(other.Count(), 8); ++i) {
             system.Translate(other.Get(i), "DE", language.code);

@@ -22,7 +22,7 @@ uint64_t ToFileTime(int64_t seconds, int64_t nanoseconds) {
 
 namespace {
 
-void FillFromStat(const struct stat& st, const char* name, DirEntry& e) {
+void FillFromStat(const struct stat& st, const char* name, TDirEntry& e) {
     e.name = name;
     e.kind = S_ISREG(st.st_mode) ? EntryKind::Regular
              : S_ISDIR(st.st_mode) ? EntryKind::Directory
@@ -44,7 +44,7 @@ struct DirCloser {
 
 } // namespace
 
-bool EnumerateFolder(const std::string& folder, const std::function<bool(const DirEntry&)>& visit) {
+bool EnumerateFolder(const std::string& folder, const std::function<bool(const TDirEntry&)>& visit) {
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return false;
     std::unique_ptr<DIR, DirCloser> dir(::fdopendir(fd));
@@ -52,7 +52,7 @@ bool EnumerateFolder(const std::string& folder, const std::function<bool(const D
         ::close(fd);
         return false;
     }
-    DirEntry entry;
+    TDirEntry entry;
     while (struct dirent* d = ::readdir(dir.get())) {
         const char* n = d->d_name;
         if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
@@ -64,7 +64,7 @@ bool EnumerateFolder(const std::string& folder, const std::function<bool(const D
     return true;
 }
 
-bool StatPath(const std::string& path, DirEntry& entry) {
+bool StatPath(const std::string& path, TDirEntry& entry) {
     struct stat st {};
     if (path.empty() || ::lstat(path.c_str(), &st) != 0) return false;
     std::string_view name = NamePart(path);
@@ -96,7 +96,7 @@ bool IsPseudoFileSystem(const std::string& folder) {
         break;
     }
     // devtmpfs reports the tmpfs magic; only the mount table tells them apart.
-    MountInfo m;
+    TMountInfo m;
     return MountOf(folder, m) && m.mountPoint == IncludeTrailingDelim(folder) && IsPseudoFsType(m.fsType);
 }
 

@@ -18,7 +18,7 @@ enum Attr : uint32_t {
 
 enum class EntryKind : uint8_t { Regular, Directory, Other };
 
-struct DirEntry {
+struct TDirEntry {
     std::string name; // bare name, native bytes
     EntryKind kind = EntryKind::Other;
     uint64_t size = 0;
@@ -35,10 +35,10 @@ uint64_t ToFileTime(int64_t seconds, int64_t nanoseconds);
 // Calls visit for every entry of the folder except "." and "..", without
 // following symbolic links (a link is reported as Other). Stops when visit
 // returns false. Returns false when the folder cannot be opened.
-bool EnumerateFolder(const std::string& folder, const std::function<bool(const DirEntry&)>& visit);
+bool EnumerateFolder(const std::string& folder, const std::function<bool(const TDirEntry&)>& visit);
 
 // Status of a path without following a final symbolic link; false if missing.
-bool StatPath(const std::string& path, DirEntry& entry);
+bool StatPath(const std::string& path, TDirEntry& entry);
 
 // True when the folder holds a pseudo file system (proc, sysfs, …) that a walk must not enter.
 bool IsPseudoFileSystem(const std::string& folder);

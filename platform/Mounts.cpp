@@ -13,7 +13,7 @@ namespace platform {
 namespace {
 
 std::mutex mountMutex;
-std::vector<MountInfo> mountTable;
+std::vector<TMountInfo> mountTable;
 bool mountsLoaded = false;
 
 // mountinfo escapes blanks and a few other bytes as \ooo.
@@ -53,7 +53,7 @@ void LoadMounts() {
         std::string tok;
         while (ls >> tok && tok != "-") {
         }
-        MountInfo m;
+        TMountInfo m;
         ls >> m.fsType >> m.source;
         m.mountPoint = IncludeTrailingDelim(Unescape(point));
         m.source = Unescape(m.source);
@@ -79,15 +79,15 @@ void ReloadMounts() {
     mountsLoaded = false;
 }
 
-bool MountOf(const std::string& path, MountInfo& info) {
+bool MountOf(const std::string& path, TMountInfo& info) {
     std::string abs = CanonicalPath(path);
     if (abs.empty()) abs = AbsolutePath(path);
     abs = IncludeTrailingDelim(abs);
     std::lock_guard lock(mountMutex);
     LoadMounts();
-    const MountInfo* best = nullptr;
+    const TMountInfo* best = nullptr;
     // Later entries mount over earlier ones at the same point.
-    for (const MountInfo& m : mountTable) {
+    for (const TMountInfo& m : mountTable) {
         if (abs.compare(0, m.mountPoint.size(), m.mountPoint) == 0 &&
             (!best || m.mountPoint.size() >= best->mountPoint.size()))
             best = &m;
@@ -98,7 +98,7 @@ bool MountOf(const std::string& path, MountInfo& info) {
 }
 
 std::string DriveRoot(const std::string& path) {
-    MountInfo m;
+    TMountInfo m;
     return MountOf(path, m) ? m.mountPoint : std::string();
 }
 
@@ -112,7 +112,7 @@ bool IsPseudoFsType(const std::string& t) {
     return false;
 }
 
-DriveType DriveTypeOf(const MountInfo& m) {
+DriveType DriveTypeOf(const TMountInfo& m) {
     const std::string& t = m.fsType;
     static const char* const remote[] = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "sshfs", "fuse.sshfs",
                                          "9p", "afs", "ceph", "glusterfs", "fuse.glusterfs",

@@ -16,7 +16,7 @@ enum class DriveType : int {
     RamDisk = 6,
 };
 
-struct MountInfo {
+struct TMountInfo {
     std::string mountPoint; // with trailing "/"
     std::string fsType;
     std::string source;
@@ -25,10 +25,10 @@ struct MountInfo {
 
 // The mount holding the path (made absolute; the longest matching mount point).
 // False when the mount table cannot be read.
-bool MountOf(const std::string& path, MountInfo& info);
+bool MountOf(const std::string& path, TMountInfo& info);
 // Mount point with trailing "/" of the path's file system, or "" if unknown.
 std::string DriveRoot(const std::string& path);
-DriveType DriveTypeOf(const MountInfo& info);
+DriveType DriveTypeOf(const TMountInfo& info);
 // The mount table is read once; this forgets it so that it is read anew.
 void ReloadMounts();
 

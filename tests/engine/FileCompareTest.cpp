@@ -1,6 +1,6 @@
-#include "TempTree.h"
+#include "tests/support/TempTree.h"
 
-#include "engine/FileCompareUnit.h"
+#include "engine/FileCompare.h"
 
 #include <sys/stat.h>
 

@@ -1,6 +1,6 @@
-#include "TempTree.h"
+#include "tests/support/TempTree.h"
 
-#include "engine/FileListUnit.h"
+#include "engine/FileList.h"
 
 #include <sys/stat.h>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/NameCompareUnit.h"
+#include "engine/NameCompare.h"
 
 using namespace namecompare;
 

@@ -1,8 +1,8 @@
 #include "ReferenceLoop.h"
 
-#include "engine/FileCompareUnit.h"
-#include "engine/ImageCompareUnit.h"
-#include "engine/NameCompareUnit.h"
+#include "engine/FileCompare.h"
+#include "engine/ImageCompare.h"
+#include "engine/NameCompare.h"
 
 #include <algorithm>
 #include <cstdint>

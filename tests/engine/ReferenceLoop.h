@@ -2,7 +2,7 @@
 // The comparison loops written plainly: every pair (pivot, later candidate) is
 // visited and tested in the documented order. The engine's indexed loops must
 // give exactly the same blocks, similarities, checksums and unreadable marks.
-#include "engine/FileSearchUnit.h"
+#include "engine/FileSearch.h"
 
 struct ReferenceOutcome {
     int duplicates = 0;

@@ -1,10 +1,10 @@
 // The about box in several languages: texts from the phrase data, the version,
 // the icon from the resources, and the button that opens the local overview page.
-#include "results/AboutUnit.h"
-#include "results/HelpPages.h"
+#include "help/AboutBox.h"
+#include "help/HelpPages.h"
 #include "HelpTestApp.h"
 
-#include "language/MultiLingua.h"
+#include "language/PhraseSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ protected:
         EnsureApplication();
         QFile file(QStringLiteral(QUILLON_PHRASE_SOURCE));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        TWStringList lines;
+        TWideStringList lines;
         lines.SetTextFromUnicode(QString::fromUtf8(file.readAll()).toStdU16String());
         PhraseSystem()->ParsePhraseLines(lines, false);
         ASSERT_GT(PhraseSystem()->GroupCount(), 0);
@@ -63,7 +63,7 @@ TEST_F(AboutBox, ShowsTranslatedTextsVersionCreditsAndOpensTheOverview) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
         PhraseSystem()->SetCurrentCode(c.language);
-        TAboutForm box;
+        TAboutBox box;
         EXPECT_EQ(box.windowTitle(), QString::fromUtf8(c.title));
         EXPECT_EQ(box.HelpBtn->text(), QString::fromUtf8(c.button));
         EXPECT_EQ(box.CreditsLabel->text(), QString::fromUtf8(c.credits));

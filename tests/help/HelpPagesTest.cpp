@@ -1,6 +1,6 @@
 // The help pages: where the program finds them, which language it falls back
 // to, and that every page parses and every local link leads somewhere.
-#include "results/HelpPages.h"
+#include "help/HelpPages.h"
 #include "HelpTestApp.h"
 
 #include <gtest/gtest.h>

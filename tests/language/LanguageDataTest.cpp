@@ -1,12 +1,12 @@
 // Checks the phrase data as it travels inside the built command-line program:
 // every language in every group, placeholders, line breaks and HTML tags kept,
 // and a group for every German text the code looks up.
-#include "engine/FilterUnit.h"
+#include "engine/FileFilter.h"
 #include "engine/SearchPhrases.h"
-#include "language/MultiLingua.h"
+#include "language/PhraseSystem.h"
 #include "language/SectionFormat.h"
-#include "language/SelfLoadSectionsUnit.h"
-#include "language/UnicodeFunUnit.h"
+#include "language/AppendedSections.h"
+#include "language/TextFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -65,12 +65,12 @@ protected:
         std::string bytes;
         ASSERT_TRUE(reader.GetSection(sections::kPhraseSection, bytes))
             << QUILLON_CLI_PATH << " carries no phrase section";
-        TWStringList lines;
+        TWideStringList lines;
         lines.SetTextFromUnicode(BytesToText(bytes));
         system.ParsePhraseLines(lines, false);
         ASSERT_GT(system.GroupCount(), 0);
     }
-    tMLSystem system;
+    TPhraseSystem system;
 };
 
 } // namespace
@@ -88,7 +88,7 @@ TEST_F(LanguageData, EveryGroupCompleteWithPlaceholdersKept) {
     // One report per group, naming every language that lacks the phrase or
     // changes its "%1", "#13#" or HTML tags.
     int groupNumber = 0;
-    system.ForEachGroup([&](const tMLGroup& g) {
+    system.ForEachGroup([&](const TPhraseGroup& g) {
         ++groupNumber;
         const std::u16string& german = g.Phrase(system.IndexOfLanguage("DE"));
         std::string missing, damaged;
@@ -110,7 +110,7 @@ TEST_F(LanguageData, EveryGroupCompleteWithPlaceholdersKept) {
 
 TEST_F(LanguageData, GermanTextsHaveUniqueGroupsAndIdsExist) {
     std::map<std::u16string, int> seen;
-    system.ForEachGroup([&](const tMLGroup& g) { ++seen[g.Phrase(system.IndexOfLanguage("DE"))]; });
+    system.ForEachGroup([&](const TPhraseGroup& g) { ++seen[g.Phrase(system.IndexOfLanguage("DE"))]; });
     for (const auto& [german, count] : seen) EXPECT_EQ(count, 1) << "German phrase twice: " << Utf8(german);
     for (int id : {1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}) // 20: translators' credits
         EXPECT_FALSE(system.GetById(id).empty()) << "no group with ID " << id;
@@ -121,7 +121,7 @@ TEST_F(LanguageData, GermanTextsHaveUniqueGroupsAndIdsExist) {
 TEST_F(LanguageData, EveryTextInThePhraseTablesHasAGroup) {
     BuildAllPhraseTables();
     ASSERT_FALSE(RegisteredPhraseTables().empty());
-    for (const TMLStringList* table : RegisteredPhraseTables()) {
+    for (const TPhraseTable* table : RegisteredPhraseTables()) {
         for (int i = 0; i < table->Count(); ++i) {
             if (table->Number(i) == 0) continue; // a unit's own label is never shown
             std::u16string text = table->Get(i);

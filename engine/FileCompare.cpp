@@ -1,0 +1,271 @@
+#include "engine/FileCompare.h"
+
+#include "platform/FileIo.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace filecompare {
+
+namespace {
+
+// Closes the handle when the scope ends.
+struct Fd {
+    int fd = -1;
+    explicit Fd(int f) : fd(f) {}
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+};
+
+} // namespace
+
+bool TCompareBuffers::Obtain() {
+    if (a_) return true;
+    a_.reset(new (std::nothrow) char[CompareBufferSize]);
+    b_.reset(new (std::nothrow) char[CompareBufferSize]);
+    if (!a_ || !b_) {
+        Release();
+        return false;
+    }
+    return true;
+}
+
+void TCompareBuffers::Release() {
+    a_.reset();
+    b_.reset();
+}
+
+int OpenRegularFile(const std::string& path, uint64_t* size) {
+    // O_NONBLOCK: a FIFO put where a file was must not hang the open.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    // Reads are sequential and large; let the kernel read ahead generously.
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    if (size) *size = static_cast<uint64_t>(st.st_size);
+    return fd;
+}
+
+int32_t QuickChecksum(TCompareBuffers& buffers, const std::string& path) {
+    if (!buffers.Obtain()) return -1;
+    uint64_t size = 0;
+    Fd f(OpenRegularFile(path, &size));
+    if (f.fd < 0) return -1;
+    std::size_t n = size < QuickChecksumBytes ? static_cast<std::size_t>(size) : QuickChecksumBytes;
+    if (!platform::ReadAll(f.fd, buffers.A(), n)) return -1;
+    uint32_t sum = 0;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(buffers.A());
+    for (std::size_t i = 0; i + 4 <= n; i += 4) {
+        sum += uint32_t(bytes[i]) | uint32_t(bytes[i + 1]) << 8 | uint32_t(bytes[i + 2]) << 16 |
+               uint32_t(bytes[i + 3]) << 24;
+    }
+    auto result = static_cast<int32_t>(sum);
+    return (result == 0 || result == -1) ? 1 : result;
+}
+
+bool IdenticalContents(TCompareBuffers& buffers, const std::string& path1, const std::string& path2,
+                       const CancelCheck& cancelled) {
+    if (!buffers.Obtain()) return false;
+    uint64_t size1 = 0, size2 = 0;
+    Fd f1(OpenRegularFile(path1, &size1));
+    if (f1.fd < 0) return false;
+    Fd f2(OpenRegularFile(path2, &size2));
+    if (f2.fd < 0 || size1 != size2) return false;
+    uint64_t remaining = size1;
+    bool first = true;
+    while (remaining > 0) {
+        std::size_t chunk = remaining < CompareBufferSize ? static_cast<std::size_t>(remaining) : CompareBufferSize;
+        // Large files that differ early are rejected after a small first read.
+        if (first && size1 > FirstChunkThreshold) chunk = QuickChecksumBytes;
+        if (!first && cancelled && cancelled()) return false;
+        first = false;
+        if (!platform::ReadAll(f1.fd, buffers.A(), chunk) || !platform::ReadAll(f2.fd, buffers.B(), chunk)) return false;
+        if (std::memcmp(buffers.A(), buffers.B(), chunk) != 0) return false;
+        remaining -= chunk;
+    }
+    return true;
+}
+
+int SizeSimilarity(uint64_t size1, uint64_t size2) {
+    if (size1 < 200 || size2 < 200) return 0;
+    uint64_t smaller = size1 < size2 ? size1 : size2;
+    uint64_t larger = size1 < size2 ? size2 : size1;
+    // Exact integer form of Trunc(smaller / larger * 100).
+    return static_cast<int>((static_cast<unsigned __int128>(smaller) * 100) / larger);
+}
+
+int64_t PatternSearch(const unsigned char* pattern, int64_t n, const unsigned char* region, int64_t regionLength) {
+    if (!pattern || !region || n <= 0 || regionLength <= 0 || regionLength < n) return -1;
+    if (n <= 3) {
+        for (int64_t i = 0; i <= regionLength - n; ++i)
+            if (std::memcmp(region + i, pattern, static_cast<std::size_t>(n)) == 0) return i;
+        return -1;
+    }
+    // memchr finds candidate first bytes far faster than a word-by-word walk; the
+    // first offset found is the same.
+    const unsigned char first = pattern[0];
+    const unsigned char* p = region;
+    const unsigned char* last = region + (regionLength - n);
+    while (p <= last) {
+        p = static_cast<const unsigned char*>(std::memchr(p, first, static_cast<std::size_t>(last - p + 1)));
+        if (!p) return -1;
+        if (std::memcmp(p, pattern, static_cast<std::size_t>(n)) == 0) return p - region;
+        ++p;
+    }
+    return -1;
+}
+
+bool TFileBlockReader::Open(const std::string& path) {
+    if (opened_ && path == fileName_) return true;
+    Close();
+    uint64_t size = 0;
+    int fd = OpenRegularFile(path, &size);
+    if (fd < 0) return false;
+    fd_ = fd;
+    fileName_ = path;
+    fileSize_ = size;
+    opened_ = true;
+    return true;
+}
+
+void TFileBlockReader::FreeBuffer() {
+    buffer_.reset();
+    bufferSize_ = 0;
+    bufferPos_ = 0;
+    bufferLoaded_ = false;
+}
+
+void TFileBlockReader::Close() {
+    FreeBuffer();
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    opened_ = false;
+    fileName_.clear();
+    fileSize_ = 0;
+}
+
+LoadStatus TFileBlockReader::Load(int64_t size, int64_t position) {
+    if (!opened_ || size < 0 || position < 0) return LoadStatus::NotOpen;
+    if (static_cast<uint64_t>(position) + static_cast<uint64_t>(size) > fileSize_) return LoadStatus::NotOpen;
+    if (size > MaxBlockLoad) return LoadStatus::TooLarge;
+    auto pos = static_cast<uint64_t>(position);
+    auto len = static_cast<uint64_t>(size);
+    if (bufferLoaded_ && pos >= bufferPos_ && pos + len <= bufferPos_ + bufferSize_) return LoadStatus::Done;
+    FreeBuffer();
+    if (size == 0) return LoadStatus::Done;
+    if (fd_ < 0) return LoadStatus::ReadError; // handle closed and range not in memory
+    buffer_.reset(new (std::nothrow) unsigned char[len]);
+    if (!buffer_) return LoadStatus::TooLarge;
+    if (!platform::PReadAll(fd_, buffer_.get(), static_cast<std::size_t>(len), pos)) {
+        FreeBuffer();
+        return LoadStatus::ReadError;
+    }
+    bufferSize_ = len;
+    bufferPos_ = pos;
+    bufferLoaded_ = true;
+    if (pos == 0 && len == fileSize_) {
+        // The whole file sits in memory; later loads are served from the buffer.
+        ::close(fd_);
+        fd_ = -1;
+    }
+    return LoadStatus::Done;
+}
+
+const unsigned char* TFileBlockReader::Block(int64_t size, int64_t position, LoadStatus& status) {
+    status = Load(size, position);
+    if (status != LoadStatus::Done || size == 0) return nullptr;
+    return buffer_.get() + (static_cast<uint64_t>(position) - bufferPos_);
+}
+
+int TFileBlockReader::BlockSimilarity(TFileBlockReader& other, ErrorSide& errorSide) {
+    errorSide = ErrorSide::None;
+    auto inRange = [](uint64_t s) { return s >= 400 && s <= static_cast<uint64_t>(MaxBlockLoad); };
+    if (!inRange(fileSize_) || !inRange(other.fileSize_)) return -1;
+    const bool thisIsLarger = fileSize_ >= other.fileSize_;
+    TFileBlockReader& L = thisIsLarger ? *this : other;
+    TFileBlockReader& S = thisIsLarger ? other : *this;
+    const ErrorSide sideL = thisIsLarger ? ErrorSide::This : ErrorSide::Other;
+    const ErrorSide sideS = thisIsLarger ? ErrorSide::Other : ErrorSide::This;
+    const int64_t sizeL = static_cast<int64_t>(L.fileSize_);
+    const int64_t sizeS = static_cast<int64_t>(S.fileSize_);
+    const int64_t k = sizeS / 20;
+    if (k < 20) return -1;
+    LoadStatus st = L.LoadAll();
+    if (st != LoadStatus::Done) {
+        if (st == LoadStatus::ReadError) errorSide = sideL;
+        return -1;
+    }
+    const unsigned char* bufL = L.buffer_.get();
+    // When S cannot be held whole, each block below is read from the file.
+    (void)S.LoadAll();
+    struct Area {
+        int64_t offset, length;
+    };
+    std::vector<Area> areas{{0, sizeS}};
+    int found = 0;
+    for (int j = 0; j < 20; ++j) {
+        if (j == 10 && found <= 1) return -1;
+        LoadStatus bs;
+        const unsigned char* block = S.Block(k, j * k, bs);
+        if (!block) {
+            errorSide = sideS;
+            return -1;
+        }
+        for (std::size_t a = 0; a < areas.size(); ++a) {
+            const Area area = areas[a];
+            // The areas are measured on the smaller file; never search past the larger one's end.
+            int64_t len = area.length;
+            if (area.offset + len > sizeL) len = sizeL - area.offset;
+            int64_t g = PatternSearch(block, k, bufL + area.offset, len);
+            if (g < 0) continue;
+            ++found;
+            if (g == 0) {
+                areas[a] = {area.offset + k, area.length - k};
+            } else {
+                areas[a] = {area.offset, g};
+                areas.push_back({area.offset + g + k, area.length - g - k});
+            }
+            break;
+        }
+    }
+    return static_cast<int>((static_cast<int64_t>(found) * k * 100) / sizeL);
+}
+
+int TFileBlockReader::Mp3Similarity(TFileBlockReader& other, int minimum, ErrorSide& errorSide) {
+    errorSide = ErrorSide::None;
+    auto inRange = [](uint64_t s) { return s >= 1048576 && s <= 15728640; };
+    if (!inRange(fileSize_) || !inRange(other.fileSize_)) return -1;
+    const bool thisIsLarger = fileSize_ >= other.fileSize_;
+    TFileBlockReader& L = thisIsLarger ? *this : other;
+    TFileBlockReader& S = thisIsLarger ? other : *this;
+    const int64_t sizeL = static_cast<int64_t>(L.fileSize_);
+    const int64_t d = static_cast<int64_t>(S.fileSize_) - 102400;
+    const int result = static_cast<int>(d * 100 / sizeL);
+    if (result < minimum) return result;
+    LoadStatus st = L.LoadAll();
+    if (st != LoadStatus::Done) {
+        if (st == LoadStatus::ReadError) errorSide = thisIsLarger ? ErrorSide::This : ErrorSide::Other;
+        return -1;
+    }
+    st = S.LoadAll();
+    if (st != LoadStatus::Done) {
+        if (st == LoadStatus::ReadError) errorSide = thisIsLarger ? ErrorSide::Other : ErrorSide::This;
+        return -1;
+    }
+    int64_t at = PatternSearch(S.buffer_.get() + 51200, d, L.buffer_.get(), sizeL);
+    return at < 0 ? 0 : result;
+}
+
+} // namespace filecompare

@@ -1,0 +1,417 @@
+#include "engine/ImageCompare.h"
+
+#include "platform/FileIo.h"
+
+#include "engine/ImageDecoder.h"
+#include "platform/SystemFolders.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <new>
+#include <thread>
+
+namespace imagecompare {
+
+namespace {
+
+TFingerprint WithHeader(int32_t c, int32_t d, int32_t w, int32_t h) {
+    TFingerprint f(HeaderSize + static_cast<std::size_t>(std::max(c, 0)) * static_cast<std::size_t>(std::max(d, 0)));
+    platform::PutLE32(f.data(), c);
+    platform::PutLE32(f.data() + 4, d);
+    platform::PutLE32(f.data() + 8, w);
+    platform::PutLE32(f.data() + 12, h);
+    return f;
+}
+
+// Nearest integer of num / den (both >= 0, den > 0), halves to even.
+int64_t NearestRatio(int64_t num, int64_t den) {
+    const int64_t q = num / den, r = num % den;
+    if (2 * r > den || (2 * r == den && (q & 1))) return q + 1;
+    return q;
+}
+
+struct THeader {
+    int32_t width, height, sourceWidth, sourceHeight;
+    const uint8_t* grey;
+};
+
+// A fingerprint whose header promises more grey values than it carries has no value.
+bool ParseHeader(const TFingerprint& f, THeader& h) {
+    if (f.size() <= HeaderSize) return false;
+    h = {platform::GetLE32(f.data()), platform::GetLE32(f.data() + 4), platform::GetLE32(f.data() + 8), platform::GetLE32(f.data() + 12), f.data() + HeaderSize};
+    if (h.width <= 0 || h.height <= 0 || h.sourceHeight <= 0) return false;
+    return int64_t(h.width) * int64_t(h.height) <= static_cast<int64_t>(f.size() - HeaderSize);
+}
+
+// One pass over rows first, first + 2, ... up to last: a value of 1..100.
+int PassValue(const THeader& a, const THeader& b, int32_t columns, int32_t first, int32_t last) {
+    int64_t good = 0, bad = 0;
+    for (int32_t y = first; y <= last; y += 2) {
+        const uint8_t* r1 = a.grey + static_cast<std::size_t>(y) * static_cast<std::size_t>(a.width);
+        const uint8_t* r2 = b.grey + static_cast<std::size_t>(y) * static_cast<std::size_t>(b.width);
+        for (int32_t x = 0; x < columns; ++x) {
+            const int diff = r1[x] > r2[x] ? r1[x] - r2[x] : r2[x] - r1[x];
+            if (diff <= 10) good += 2;
+            else if (diff <= 20) ++good, ++bad;
+            else bad += 2;
+        }
+    }
+    if (good + bad == 0) return 1;
+    const int64_t v = NearestRatio(good * 100, good + bad);
+    return v == 0 ? 1 : static_cast<int>(v);
+}
+
+} // namespace
+
+double FitScale(int64_t w, int64_t h, int a, int b) {
+    if (w <= 0 || h <= 0) return 1.0;
+    double x = 1.0;
+    if (w > a) x = double(a) / double(w);
+    return double(b) > double(h) * x ? x : double(b) / double(h);
+}
+
+TFingerprint Reduce(const TBitmap24& bmp, int maxWidth, int maxHeight) {
+    const int32_t w = bmp.width, h = bmp.height;
+    const double s = FitScale(w, h, maxWidth, maxHeight);
+    if (s >= 1.0) {
+        TFingerprint f = WithHeader(w, h, w, h);
+        uint8_t* out = f.data() + HeaderSize;
+        for (int32_t y = 0; y < h; ++y) {
+            const uint8_t* row = bmp.Row(y);
+            for (int32_t x = 0; x < w; ++x, row += 3) *out++ = static_cast<uint8_t>((row[0] + row[1] + row[2]) / 3);
+        }
+        return f;
+    }
+    int32_t c = static_cast<int32_t>(s * w);
+    if (c + 1 == maxWidth) c = maxWidth;
+    int32_t d = static_cast<int32_t>(s * h);
+    if (d + 1 == maxHeight) d = maxHeight;
+    if (c <= 0 || d <= 0) return {};
+    const double ex = double(w) / c, ey = double(h) / d;
+
+    // Column boundaries are the same for every output row.
+    std::vector<int32_t> colStart(static_cast<std::size_t>(c) + 1);
+    double left = 0;
+    for (int32_t x = 0; x < c; ++x) {
+        colStart[static_cast<std::size_t>(x)] = std::min(static_cast<int32_t>(left), w);
+        left += ex;
+    }
+    colStart[static_cast<std::size_t>(c)] = std::min(static_cast<int32_t>(left), w);
+
+    TFingerprint f = WithHeader(c, d, w, h);
+    uint8_t* out = f.data() + HeaderSize;
+    // Per output row, the B + G + R sums of each source column over the row's source rows.
+    std::vector<uint64_t> columnSums(static_cast<std::size_t>(w));
+    double top = 0;
+    for (int32_t y = 0; y < d; ++y) {
+        const int32_t y0 = std::min(static_cast<int32_t>(top), h);
+        top += ey;
+        const int32_t y1 = std::min(static_cast<int32_t>(top), h);
+        std::fill(columnSums.begin(), columnSums.end(), 0);
+        for (int32_t sy = y0; sy < y1; ++sy) {
+            const uint8_t* row = bmp.Row(sy);
+            for (int32_t sx = 0; sx < w; ++sx, row += 3)
+                columnSums[static_cast<std::size_t>(sx)] += unsigned(row[0]) + row[1] + row[2];
+        }
+        const uint64_t rows = static_cast<uint64_t>(std::max(y1 - y0, 0));
+        for (int32_t x = 0; x < c; ++x) {
+            const int32_t x0 = colStart[static_cast<std::size_t>(x)];
+            const int32_t x1 = colStart[static_cast<std::size_t>(x) + 1];
+            uint64_t sum = 0;
+            for (int32_t sx = x0; sx < x1; ++sx) sum += columnSums[static_cast<std::size_t>(sx)];
+            const uint64_t count = rows * static_cast<uint64_t>(std::max(x1 - x0, 0));
+            *out++ = count == 0 ? 0 : static_cast<uint8_t>(sum / (3 * count));
+        }
+    }
+    return f;
+}
+
+std::optional<TFingerprint> ComputeFingerprint(const std::string& path, TBitmap24& scratch) {
+    try {
+        if (!imagedecoder::LoadBitmap(path, scratch)) return std::nullopt;
+        TFingerprint print = Reduce(scratch);
+        // Keep the memory of a photo for the next one; let small pictures go.
+        if (scratch.bytes.size() < (std::size_t(8) << 20)) scratch = TBitmap24();
+        return print;
+    } catch (const std::bad_alloc&) {
+        scratch = TBitmap24();
+        return std::nullopt;
+    }
+}
+
+std::optional<TFingerprint> ComputeFingerprint(const std::string& path) {
+    TBitmap24 scratch;
+    return ComputeFingerprint(path, scratch);
+}
+
+int PixelSimilarity(const TFingerprint& f1, const TFingerprint& f2, bool fine) {
+    THeader a{}, b{};
+    if (!ParseHeader(f1, a) || !ParseHeader(f2, b)) return 0;
+    const int64_t proportion = NearestRatio(int64_t(a.height) * 100, b.height);
+    if (proportion < 95 || proportion > 105) return 0;
+    const int32_t columns = std::min(a.width, b.width);
+    const int32_t rows = std::min(a.height, b.height);
+    const int32_t sourceRows = std::min(a.sourceHeight, b.sourceHeight);
+    int floor = 0;
+    for (;;) {
+        int32_t margin = 0;
+        if (!fine) {
+            const int64_t band = std::clamp<int64_t>(sourceRows / 10, 28, 100);
+            margin = static_cast<int32_t>(band * rows / sourceRows);
+            // A band that covers the whole picture would leave nothing to compare.
+            if (2 * margin >= rows) margin = 0;
+        }
+        const int32_t last = rows - 1 - margin;
+        const int p1 = PassValue(a, b, columns, margin, last);
+        if (p1 < 40) return p1;
+        const int p2 = PassValue(a, b, columns, margin + 1, last);
+        int v = (p1 + p2) / 2;
+        if (floor > 0 && v < floor) v = floor;
+        if (fine) return v;
+        if (v != 100) return std::min(v, 95);
+        fine = true;
+        floor = 95;
+    }
+}
+
+std::string StoreTimeText() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t t = std::chrono::system_clock::to_time_t(now);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm tm{};
+    ::localtime_r(&t, &tm);
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d%02d%02d%02d%02d%02d%03d", tm.tm_year % 100, tm.tm_mon + 1, tm.tm_mday,
+                  tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms));
+    return text;
+}
+
+TFingerprintStore::TFingerprintStore(std::string folder) : folder_(std::move(folder)) {}
+
+bool TFingerprintStore::EnsureOpen() {
+    if (db_.IsOpen()) return true;
+    const std::string folder = folder_.empty() ? platform::TempFolder() : folder_;
+    // Two runs started in the same millisecond (or two processes) must not share a
+    // store: the index file is created exclusively to claim a name.
+    std::string text = StoreTimeText();
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        if (attempt > 0) {
+            const int ms = (std::stoi(text.substr(12, 3)) + 1) % 1000;
+            char digits[8];
+            std::snprintf(digits, sizeof digits, "%03d", ms);
+            text.replace(12, 3, digits);
+        }
+        const std::string base = folder + "Quillon " + text;
+        const int fd = ::open((base + ".hbi").c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return false;
+        }
+        ::close(fd);
+        const int data = ::open((base + ".hbd").c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (data < 0) {
+            ::unlink((base + ".hbi").c_str());
+            if (errno == EEXIST) continue;
+            return false;
+        }
+        ::close(data);
+        if (db_.Open(base)) return true;
+        ::unlink((base + ".hbi").c_str());
+        ::unlink((base + ".hbd").c_str());
+        return false;
+    }
+    return false;
+}
+
+int32_t TFingerprintStore::Add(const TFingerprint& print) {
+    if (print.empty() || !EnsureOpen()) return -1;
+    int32_t record = 0;
+    return db_.Store(record, 0, print, 0) ? record : -1;
+}
+
+bool TFingerprintStore::Read(int32_t record, TFingerprint& print) const { return db_.Read(record, print); }
+
+int32_t StoreFingerprint(TFingerprintStore& store, const std::optional<TFingerprint>& print) {
+    if (!print) return -1;
+    if (!store.EnsureOpen()) return -1;
+    return print->empty() ? -1 : store.Add(*print);
+}
+
+int32_t FingerprintOfFile(TFingerprintStore& store, const std::string& path) {
+    return StoreFingerprint(store, ComputeFingerprint(path));
+}
+
+int PixelSimilarity(const TFingerprintStore& store, const TFingerprint& pivot, int32_t record, bool fine) {
+    if (!store.IsOpen() || pivot.size() <= HeaderSize || record <= 0) return 0;
+    TFingerprint candidate;
+    if (!store.Read(record, candidate) || candidate.size() <= HeaderSize) return 0;
+    return PixelSimilarity(pivot, candidate, fine);
+}
+
+// Prepares fingerprints of announced files on helper threads, in the announced
+// order and at most a few ahead of the loop, so that memory stays bounded
+// (each decode of a large photo holds its full bitmap) and little work is lost
+// when the loop stops early.
+class TImageCompare::Prefetch {
+public:
+    explicit Prefetch(unsigned threads) : threads_(threads), window_(2 * static_cast<std::size_t>(threads)) {}
+    ~Prefetch() { Stop(); }
+
+    void Plan(const std::vector<std::pair<std::size_t, std::string>>& files) {
+        {
+            std::lock_guard lock(m_);
+            ++generation_;
+            plan_.clear();
+            plan_.reserve(files.size());
+            for (const auto& [index, path] : files) plan_.push_back({index, path, State::Open, std::nullopt});
+            next_ = consumed_ = 0;
+            if (workers_.empty() && !stop_)
+                for (unsigned i = 0; i < threads_; ++i) workers_.emplace_back([this] { Work(); });
+        }
+        work_.notify_all();
+    }
+
+    std::optional<TFingerprint> Take(std::size_t index, const std::string& path, TBitmap24& scratch) {
+        std::unique_lock lock(m_);
+        std::size_t k = consumed_;
+        while (k < plan_.size() && plan_[k].index != index) ++k;
+        if (k == plan_.size()) {
+            lock.unlock();
+            return ComputeFingerprint(path, scratch);
+        }
+        // Files the loop passed over are not asked for in this sweep.
+        for (std::size_t j = consumed_; j < k; ++j) plan_[j].result.reset();
+        // The helpers decode; the loop only waits, so no more pictures are in
+        // memory at once than there are helpers.
+        consumed_ = k;
+        next_ = std::max(next_, consumed_);
+        work_.notify_all();
+        const uint64_t generation = generation_;
+        done_.wait(lock, [&] { return generation != generation_ || plan_[k].state == State::Ready; });
+        const bool prepared = generation == generation_;
+        std::optional<TFingerprint> result;
+        if (prepared) {
+            result = std::move(plan_[k].result);
+            consumed_ = k + 1;
+        }
+        lock.unlock();
+        work_.notify_all();
+        return prepared ? std::move(result) : ComputeFingerprint(path, scratch);
+    }
+
+    void Stop() {
+        {
+            std::lock_guard lock(m_);
+            stop_ = true;
+            ++generation_;
+            plan_.clear();
+        }
+        work_.notify_all();
+        done_.notify_all();
+        for (std::thread& t : workers_) t.join();
+        workers_.clear();
+        std::lock_guard lock(m_);
+        stop_ = false;
+    }
+
+private:
+    enum class State { Open, Busy, Ready };
+    struct Slot {
+        std::size_t index;
+        std::string path;
+        State state;
+        std::optional<TFingerprint> result;
+    };
+
+    void Work() {
+        TBitmap24 scratch;
+        std::unique_lock lock(m_);
+        for (;;) {
+            work_.wait(lock, [&] {
+                next_ = std::max(next_, consumed_);
+                return stop_ || (next_ < plan_.size() && next_ < consumed_ + window_);
+            });
+            if (stop_) return;
+            const std::size_t k = next_++;
+            const uint64_t generation = generation_;
+            plan_[k].state = State::Busy;
+            const std::string path = plan_[k].path;
+            lock.unlock();
+            std::optional<TFingerprint> result = ComputeFingerprint(path, scratch);
+            lock.lock();
+            if (generation == generation_) {
+                plan_[k].result = std::move(result);
+                plan_[k].state = State::Ready;
+                done_.notify_all();
+            }
+        }
+    }
+
+    const unsigned threads_;
+    const std::size_t window_;
+    std::mutex m_;
+    std::condition_variable work_, done_;
+    std::vector<Slot> plan_;
+    std::size_t next_ = 0, consumed_ = 0;
+    uint64_t generation_ = 0;
+    bool stop_ = false;
+    std::vector<std::thread> workers_;
+};
+
+unsigned TImageCompare::DefaultThreads() {
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+}
+
+TImageCompare::TImageCompare(std::string storeFolder, unsigned threads) : store_(std::move(storeFolder)) {
+    if (threads > 0) prefetch_ = std::make_unique<Prefetch>(threads);
+}
+
+TImageCompare::~TImageCompare() = default;
+
+int32_t TImageCompare::FingerprintId(std::size_t index, const std::string& path) {
+    return StoreFingerprint(store_, prefetch_ ? prefetch_->Take(index, path, scratch_) : ComputeFingerprint(path, scratch_));
+}
+
+int TImageCompare::Similarity(TFileList& list, std::size_t pivot, std::size_t candidate, const std::string& pivotPath,
+                              const std::string& candidatePath, bool fine) {
+    TFileInfoRec& p = list[pivot].rec;
+    TFileInfoRec& c = list[candidate].rec;
+    if (pivotList_ != &list || pivot_ != pivot) {
+        pivotList_ = &list;
+        pivot_ = pivot;
+        pivotLoaded_ = false;
+        pivotPrint_.clear();
+    }
+    if (p.fingerprintId == 0) p.fingerprintId = FingerprintId(pivot, pivotPath);
+    if (!pivotLoaded_) {
+        // Read once per pivot and kept while its candidates are compared.
+        if (p.fingerprintId > 0 && !store_.Read(p.fingerprintId, pivotPrint_)) pivotPrint_.clear();
+        pivotLoaded_ = true;
+    }
+    if (c.fingerprintId == 0) c.fingerprintId = FingerprintId(candidate, candidatePath);
+    return PixelSimilarity(store_, pivotPrint_, c.fingerprintId, fine);
+}
+
+void TImageCompare::Upcoming(const std::vector<std::pair<std::size_t, std::string>>& files) {
+    if (prefetch_) prefetch_->Plan(files);
+}
+
+void TImageCompare::Finish() {
+    if (prefetch_) prefetch_->Stop();
+    pivotList_ = nullptr;
+    pivotLoaded_ = false;
+    pivotPrint_.clear();
+    scratch_ = TBitmap24();
+    imagedecoder::EmptyMemoryStream();
+}
+
+} // namespace imagecompare

@@ -1,0 +1,87 @@
+#include "language/AppendedSections.h"
+
+#include "language/SectionFormat.h"
+#include "language/TextFiles.h"
+#include "platform/SystemFolders.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+std::string Marker(std::string_view name) {
+    volatile uint8_t delimiter = sections::kDelimiter;
+    volatile uint8_t key = sections::kKey;
+    return sections::SectionMarker(name, delimiter, key);
+}
+
+std::size_t FindBytes(std::string_view haystack, std::string_view needle) {
+    if (needle.empty() || needle.size() > haystack.size()) return std::string_view::npos;
+    auto it = std::search(haystack.begin(), haystack.end(),
+                          std::boyer_moore_horspool_searcher(needle.begin(), needle.end()));
+    return it == haystack.end() ? std::string_view::npos : std::size_t(it - haystack.begin());
+}
+
+} // namespace
+
+bool TSectionReader::Init(const std::string& programPath) {
+    if (state_ == TState::Ready) return true;
+    std::string bytes;
+    if (programPath.empty() || ReadFileBytes(programPath, bytes) != 0) return false;
+    return InitFromBytes(std::move(bytes));
+}
+
+bool TSectionReader::InitFromBytes(std::string bytes) {
+    if (state_ == TState::Ready) return true;
+    state_ = TState::Starting;
+    if (bytes.empty()) {
+        state_ = TState::NotStarted;
+        return false;
+    }
+    std::size_t mark = FindBytes(bytes, Marker(sections::kBeginningMark));
+    if (mark == std::string::npos) {
+        program_ = std::move(bytes);
+        appended_.clear();
+    } else {
+        appended_.assign(bytes, mark, std::string::npos);
+        bytes.resize(mark);
+        program_ = std::move(bytes);
+    }
+    state_ = TState::Ready;
+    return true;
+}
+
+void TSectionReader::Release() {
+    state_ = TState::NotStarted;
+    std::string().swap(program_);
+    std::string().swap(appended_);
+}
+
+bool TSectionReader::GetSection(std::string_view name, std::string& bytes) const {
+    bytes.clear();
+    if (state_ != TState::Ready) return false;
+    std::string marker = Marker(name);
+    std::size_t at = FindBytes(appended_, marker);
+    if (at == std::string::npos) return false;
+    std::string_view rest = std::string_view(appended_).substr(at + marker.size());
+    if (rest.size() <= 3) return false;
+    uint32_t length = 0;
+    for (int i = 0; i < 4; ++i)
+        length |= uint32_t(static_cast<unsigned char>(rest[std::size_t(i)])) << (8 * i);
+    rest.remove_prefix(4);
+    bytes.assign(rest.substr(0, std::min<std::size_t>(length, rest.size())));
+    return true;
+}
+
+TSectionReader& ProgramSections() {
+    static TSectionReader reader;
+    return reader;
+}
+
+void InitSections() { ProgramSections().Init(platform::ProgramPath()); }
+
+bool GetSection(std::string_view name, std::string& bytes) {
+    return ProgramSections().GetSection(name, bytes);
+}
+
+void ReleaseSections() { ProgramSections().Release(); }

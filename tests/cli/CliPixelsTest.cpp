@@ -1,0 +1,66 @@
+// quillon-cli --pixels on real pictures.
+#include "tests/support/Pictures.h"
+
+#include "tests/support/TempTree.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CliRun {
+    int status;
+    std::string out, err;
+};
+
+CliRun Cli(const QStringList& args) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LC_ALL", "C.UTF-8");
+    env.insert("LANG", "C.UTF-8");
+    p.setProcessEnvironment(env);
+    p.setProgram(QUILLON_CLI);
+    p.setArguments(args);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start();
+    p.waitForFinished(120000);
+    return {p.exitCode(), p.readAllStandardOutput().toStdString(), p.readAllStandardError().toStdString()};
+}
+
+} // namespace
+
+TEST(CliPixels, FindsResizedCopiesAndOnlyLooksAtPictures) {
+    TempTree tree;
+    const QImage scene = PhotoLike(640, 480, 21);
+    const std::string a = tree.Write("p/a.jpg", Encoded(scene, "jpeg", 90));
+    const std::string b = tree.Write("p/b.png", Encoded(Resized(scene, 320, 240), "png"));
+    tree.Write("p/c.jpg", Encoded(PhotoLike(640, 480, 22), "jpeg", 90));
+    // Identical files that are no pictures: outside the picture preset, never compared.
+    tree.Write("p/n1.txt", Bytes(2000, 3));
+    tree.Write("p/n2.txt", Bytes(2000, 3));
+    const QString folder = QString::fromStdString(tree.Path("p"));
+
+    CliRun r = Cli({"--pixels", "--quiet", folder});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, a + "\n" + b + "\n");
+
+    // An explicit minimum wins over the picture default of 80 %; 100 % is refused.
+    r = Cli({"--pixels", "--contents=95", "--quiet", folder});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, a + "\n" + b + "\n");
+    r = Cli({"--pixels", "--contents=100", folder});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(r.err.empty());
+
+    // An --include list replaces the picture preset.
+    r = Cli({"--pixels", "--include=txt", "--quiet", folder});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, tree.Path("p/n1.txt") + "\n" + tree.Path("p/n2.txt") + "\n");
+
+    r = Cli({"--pixels", "--no-contents", folder});
+    EXPECT_EQ(r.status, 2);
+    r = Cli({"--pixels=yes", folder});
+    EXPECT_EQ(r.status, 2);
+}

@@ -1,0 +1,191 @@
+// Fingerprints (reduction to grey values) and the pixel similarity of two fingerprints.
+#include "tests/support/Pictures.h"
+
+#include "engine/ImageCompare.h"
+#include "tests/support/TempTree.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace imagecompare;
+
+namespace {
+
+int32_t Field(const TFingerprint& f, int i) {
+    int32_t v = 0;
+    std::memcpy(&v, f.data() + 4 * i, 4); // little-endian host
+    return v;
+}
+
+// A fingerprint made directly: header and grey values from a function of (x, y).
+template <class F>
+TFingerprint Print(int32_t w, int32_t h, F grey, int32_t sourceW = 0, int32_t sourceH = 0) {
+    TFingerprint f(HeaderSize + static_cast<std::size_t>(w * h));
+    const int32_t header[4] = {w, h, sourceW ? sourceW : w, sourceH ? sourceH : h};
+    std::memcpy(f.data(), header, 16);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) f[HeaderSize + static_cast<std::size_t>(y * w + x)] = static_cast<uint8_t>(grey(x, y));
+    return f;
+}
+
+uint8_t Base(int x, int y) { return static_cast<uint8_t>((x * 7 + y * 13) % 200 + 20); }
+
+} // namespace
+
+TEST(Reduce, HeaderAndSize) {
+    struct Case {
+        int w, h;
+        int32_t c, d; // expected reduced size; 0 = empty fingerprint
+    } cases[] = {
+        {100, 50, 100, 50},   // fits: not reduced
+        {200, 200, 200, 200}, // exactly fits
+        {400, 300, 200, 150},
+        {1000, 1005, 200, 200}, // width Trunc(199.0..) raised to 200
+        {201, 10, 200, 9},
+        {10000, 1, 0, 0}, // no row left
+        {1, 300, 0, 0},   // no column left
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        const TFingerprint f = Reduce(TBitmap24(c.w, c.h));
+        if (c.c == 0) {
+            EXPECT_TRUE(f.empty());
+            continue;
+        }
+        ASSERT_EQ(f.size(), HeaderSize + static_cast<std::size_t>(c.c * c.d));
+        EXPECT_EQ(Field(f, 0), c.c);
+        EXPECT_EQ(Field(f, 1), c.d);
+        EXPECT_EQ(Field(f, 2), c.w);
+        EXPECT_EQ(Field(f, 3), c.h);
+    }
+}
+
+TEST(Reduce, GreyValuesOfASmallPicture) {
+    // (B + G + R) div 3, row by row from the top.
+    const TBitmap24 bmp = MakeBitmap(3, 2, [](int x, int y, uint8_t& b, uint8_t& g, uint8_t& r) {
+        const uint8_t px[2][3][3] = {{{10, 20, 31}, {255, 255, 255}, {0, 0, 2}}, {{1, 1, 0}, {90, 0, 0}, {100, 101, 103}}};
+        b = px[y][x][0];
+        g = px[y][x][1];
+        r = px[y][x][2];
+    });
+    const TFingerprint f = Reduce(bmp);
+    const uint8_t header[16] = {3, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0};
+    ASSERT_EQ(f.size(), 22u);
+    EXPECT_EQ(0, std::memcmp(f.data(), header, 16));
+    EXPECT_EQ(TFingerprint(f.begin() + 16, f.end()), (TFingerprint{20, 255, 0, 0, 30, 101}));
+}
+
+TEST(Reduce, AreaAveragesFollowTheSourceAreas) {
+    // 1000 x 1005: columns in steps of 5, rows in steps of 5.025; one channel carries
+    // the value, so a grey value is the area's sum div (3 x pixels).
+    const TBitmap24 bmp = MakeBitmap(1000, 1005, [](int x, int y, uint8_t& b, uint8_t& g, uint8_t& r) {
+        b = static_cast<uint8_t>(x % 251);
+        g = static_cast<uint8_t>((y * 3) % 256);
+        r = 0;
+    });
+    const TFingerprint f = Reduce(bmp);
+    ASSERT_EQ(Field(f, 0), 200);
+    ASSERT_EQ(Field(f, 1), 200);
+    auto expected = [&](int ox, int oy) {
+        double top = 0;
+        for (int i = 0; i < oy; ++i) top += 1005.0 / 200;
+        const int y0 = static_cast<int>(top), y1 = static_cast<int>(top + 1005.0 / 200);
+        uint64_t sum = 0, n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 5 * ox; x < 5 * ox + 5; ++x, ++n) sum += x % 251 + (y * 3) % 256;
+        return static_cast<uint8_t>(sum / (3 * n));
+    };
+    for (int oy : {0, 1, 7, 100, 198})
+        for (int ox : {0, 49, 50, 199}) EXPECT_EQ(f[HeaderSize + oy * 200 + ox], expected(ox, oy)) << ox << "," << oy;
+}
+
+TEST(PixelSimilarity, Cases) {
+    auto same = [](int x, int y) { return Base(x, y); };
+    // 6 of every 100 columns differ by 15 inside the coarse band (rows 28..71 of 100).
+    auto band6 = [](int x, int y) { return Base(x, y) + ((y >= 28 && y <= 71 && x % 100 < 6) ? 15 : 0); };
+    // Only the top margin differs strongly: coarse sees 100, the fine re-check does not.
+    auto topMargin = [](int x, int y) { return y < 28 ? (Base(x, y) + 100) % 256 : Base(x, y); };
+    // 100 x 60 (margin 28 of 60 rows: coarse compares rows 28..31 only). Fine pass 1
+    // over the 30 even rows: rows 28 and 30 equal, and 970 more equal pixels out of
+    // 2800 elsewhere: 2 x (200 + 970) good of 6000 = 39 %.
+    int equalLeft = 970;
+    TFingerprint pass39a = Print(100, 60, [](int x, int y) { return Base(x, y); });
+    TFingerprint pass39b = pass39a;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 100; ++x) {
+            if (y >= 28 && y <= 31) continue;
+            uint8_t& v = pass39b[HeaderSize + static_cast<std::size_t>(y * 100 + x)];
+            if (y % 2 == 0 && equalLeft > 0) {
+                --equalLeft;
+                continue;
+            }
+            v = static_cast<uint8_t>(v + 50);
+        }
+    struct Case {
+        const char* label;
+        TFingerprint a, b;
+        int fine, coarse;
+    } cases[] = {
+        {"identical", Print(100, 100, same), Print(100, 100, same), 100, 100},
+        {"heights 150 and 160", Print(100, 150, same), Print(100, 160, same), 0, 0},
+        {"heights 100 and 105 (95 %)", Print(100, 100, same), Print(100, 105, same), 100, 100},
+        {"heights 100 and 106 (94 %)", Print(100, 100, same), Print(100, 106, same), 0, 0},
+        {"widths differ: the common columns count", Print(100, 100, same), Print(98, 100, same), 100, 100},
+        {"coarse 97 reported as 95", Print(100, 100, same), Print(100, 100, band6), 99, 95},
+        {"coarse 100, fine re-check with floor 95", Print(100, 100, same), Print(100, 100, topMargin), 72, 95},
+        {"pass 1 of 39, also in the re-check", pass39a, pass39b, 39, 39},
+        {"clearly different", Print(100, 100, same), Print(100, 100, [](int x, int y) { return Base(x, y) + 60; }), 1, 1},
+        {"tiny identical pictures", Print(40, 30, same), Print(40, 30, same), 100, 100},
+        {"header only", TFingerprint(16, 0), Print(10, 10, same), 0, 0},
+        {"header promises more pixels than it has", Print(10, 10, same), [] {
+             TFingerprint f = Print(10, 10, [](int, int) { return 0; });
+             f.resize(60);
+             return f;
+         }(), 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PixelSimilarity(c.a, c.b, true), c.fine) << c.label;
+        EXPECT_EQ(PixelSimilarity(c.a, c.b, false), c.coarse) << c.label;
+        EXPECT_EQ(PixelSimilarity(c.b, c.a, true), c.fine) << c.label << " (swapped)";
+    }
+}
+
+TEST(FingerprintStore, RecordsNamesAndDeletion) {
+    TempTree tree;
+    const std::string folder = tree.Folder("tmp");
+    const std::string png = tree.Write("a.png", Encoded(PhotoLike(400, 320, 1), "png"));
+    const std::string text = tree.Write("b.png", "not a picture");
+    TFingerprintStore store(folder);
+    EXPECT_FALSE(store.IsOpen());
+    // Nothing is opened for a file that is no picture.
+    EXPECT_EQ(FingerprintOfFile(store, text), -1);
+    EXPECT_FALSE(store.IsOpen());
+    EXPECT_EQ(FingerprintOfFile(store, png), 1);
+    EXPECT_EQ(FingerprintOfFile(store, png), 2);
+    ASSERT_TRUE(store.IsOpen());
+    const std::string base = store.BaseName();
+    const std::string name = std::filesystem::path(base).filename().string();
+    ASSERT_EQ(name.substr(0, 8), "Quillon ");
+    EXPECT_LE(name.size() - 8, 15u);
+    EXPECT_TRUE(std::filesystem::exists(base + ".hbi"));
+    EXPECT_TRUE(std::filesystem::exists(base + ".hbd"));
+    EXPECT_EQ(std::filesystem::file_size(base + ".hbd"), 2 * (16 + 200u * 160));
+
+    TFingerprint pivot;
+    ASSERT_TRUE(store.Read(1, pivot));
+    EXPECT_EQ(PixelSimilarity(store, pivot, 2, true), 100);
+    EXPECT_EQ(PixelSimilarity(store, pivot, 0, true), 0);
+    EXPECT_EQ(PixelSimilarity(store, pivot, 3, true), 0); // no such record
+    EXPECT_EQ(PixelSimilarity(store, TFingerprint(16, 0), 2, true), 0);
+
+    // A second store at the same moment gets a name of its own.
+    TFingerprintStore other(folder);
+    ASSERT_TRUE(other.EnsureOpen());
+    EXPECT_NE(other.BaseName(), base);
+
+    store.CloseAndDelete();
+    EXPECT_FALSE(std::filesystem::exists(base + ".hbi"));
+    EXPECT_FALSE(std::filesystem::exists(base + ".hbd"));
+    EXPECT_EQ(PixelSimilarity(store, pivot, 2, true), 0); // closed
+}

@@ -1,0 +1,156 @@
+// Picture loading through the real decoders, on files made by the tests.
+#include "tests/support/Pictures.h"
+
+#include "engine/ImageDecoder.h"
+#include "tests/support/TempTree.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <future>
+
+using namespace imagedecoder;
+
+namespace {
+
+// A real JPEG whose frame header is changed to claim width x height.
+std::string JpegDeclaring(uint16_t w, uint16_t h) {
+    std::string jpeg = Encoded(PhotoLike(64, 48, 3), "jpeg", 80);
+    const std::size_t sof = jpeg.find("\xFF\xC0");
+    if (sof == std::string::npos) return {};
+    jpeg[sof + 5] = static_cast<char>(h >> 8);
+    jpeg[sof + 6] = static_cast<char>(h & 0xFF);
+    jpeg[sof + 7] = static_cast<char>(w >> 8);
+    jpeg[sof + 8] = static_cast<char>(w & 0xFF);
+    return jpeg;
+}
+
+long PeakRssKb() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+} // namespace
+
+TEST(ImageDecoder, ImageExtensions) {
+    const struct {
+        const char* name;
+        bool image;
+    } cases[] = {{"a.jpeg", true}, {".jpeg", true}, {"jpeg", true}, {"JPE", true}, {"x/y/Photo.JPG", true},
+                 {"a.bmp", true},  {"a.gif", true},  {"a.tif", true}, {"a.TIFF", true}, {"a.png", true},
+                 {"a.jfif", false}, {"a.webp", false}, {"WEBP", false}, {"a", false},   {"", false},
+                 {"a.", false},    {"png.txt", false}, {"dir.png/file", false}};
+    for (const auto& c : cases) EXPECT_EQ(IsImageFile(c.name), c.image) << c.name;
+}
+
+TEST(ImageDecoder, LosslessFormatsGiveTheExactPixels) {
+    ASSERT_TRUE(DecodersAvailable());
+    TempTree tree;
+    QImage img(5, 3, QImage::Format_RGB32);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) img.setPixel(x, y, qRgb(10 * x + 1, 50 * y + 2, 3 * x * y + 3));
+    // The name says nothing: a PNG named .txt is a picture, the contents decide.
+    for (auto [format, name] : {std::pair{"png", "a.png"}, {"bmp", "a.bmp"}, {"tiff", "a.tif"}, {"png", "a.txt"}}) {
+        SCOPED_TRACE(name);
+        const std::optional<TBitmap24> bmp = LoadBitmap(tree.Write(name, Encoded(img, format)));
+        ASSERT_TRUE(bmp.has_value());
+        ASSERT_EQ(bmp->width, 5);
+        ASSERT_EQ(bmp->height, 3);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x) {
+                const uint8_t* p = bmp->Pixel(x, y);
+                EXPECT_EQ(p[0], 3 * x * y + 3); // blue first
+                EXPECT_EQ(p[1], 50 * y + 2);
+                EXPECT_EQ(p[2], 10 * x + 1);
+            }
+    }
+    // Alpha is dropped, not blended; grey pictures give equal channels; GIF decodes.
+    QImage alpha(2, 1, QImage::Format_ARGB32);
+    alpha.setPixel(0, 0, qRgba(200, 100, 50, 0));
+    alpha.setPixel(1, 0, qRgba(1, 2, 3, 128));
+    auto a = LoadBitmap(tree.Write("alpha.png", Encoded(alpha, "png")));
+    ASSERT_TRUE(a.has_value());
+    EXPECT_EQ(std::vector<uint8_t>(a->bytes.begin(), a->bytes.end()), (std::vector<uint8_t>{50, 100, 200, 3, 2, 1}));
+    QImage grey(3, 1, QImage::Format_Grayscale8);
+    grey.fill(77);
+    auto g = LoadBitmap(tree.Write("grey.png", Encoded(grey, "png")));
+    ASSERT_TRUE(g.has_value());
+    EXPECT_EQ(g->bytes, std::vector<uint8_t>(9, 77));
+    QImage two(4, 4, QImage::Format_RGB32);
+    two.fill(qRgb(255, 0, 0));
+    auto gif = LoadBitmap(tree.Write("red.gif", Encoded(two.convertToFormat(QImage::Format_Indexed8), "gif")));
+    if (QImageWriter::supportedImageFormats().contains("gif")) {
+        ASSERT_TRUE(gif.has_value());
+        EXPECT_EQ(gif->Pixel(3, 3)[2], 255);
+    }
+}
+
+TEST(ImageDecoder, LargePhotoLoadsWithinTheLimit) {
+    // 36 megapixels need 144 MB decoded: above the decoder's default limit, below ours.
+    TempTree tree;
+    QImage img(6000, 6000, QImage::Format_RGB32);
+    img.fill(qRgb(30, 60, 90));
+    const std::optional<TBitmap24> bmp = LoadBitmap(tree.Write("big.jpg", Encoded(img, "jpeg", 50)));
+    ASSERT_TRUE(bmp.has_value());
+    EXPECT_EQ(bmp->width, 6000);
+    EXPECT_EQ(bmp->height, 6000);
+}
+
+TEST(ImageDecoder, HostileFilesGiveNoneQuickly) {
+    TempTree tree;
+    const std::string jpeg = Encoded(PhotoLike(320, 240, 5), "jpeg", 85);
+    QImage ppm(4, 4, QImage::Format_RGB32);
+    ppm.fill(Qt::white);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"empty.jpg", ""},
+        {"header-only.jpg", jpeg.substr(0, 150)},
+        {"bomb.png", PngDeclaring(60000, 60000)},
+        {"bomb.jpg", JpegDeclaring(60000, 60000)},
+        {"zero-size.png", PngDeclaring(0, 0)},
+        {"text.png", "This is no picture at all.\n"},
+        {"signature-only.png", std::string("\x89PNG\r\n\x1a\n", 8)},
+        {"garbage.jpg", std::string("\xFF\xD8\xFF\xE0", 4) + std::string(5000, '\xAB')},
+        // Formats outside the image extensions are not decoded, whatever the name.
+        {"portable.jpg", Encoded(ppm, "ppm")},
+    };
+    for (const Case& c : cases) tree.Write(c.name, c.bytes);
+    ::mkfifo(tree.Path("pipe.jpg").c_str(), 0600);
+    tree.Folder("folder.png");
+    std::filesystem::create_symlink(tree.Write("real.png", Encoded(ppm, "png")), tree.Path("link.png"));
+
+    const long before = PeakRssKb();
+    auto loads = std::async(std::launch::async, [&] {
+        std::vector<std::string> loaded;
+        for (const Case& c : cases)
+            if (LoadBitmap(tree.Path(c.name))) loaded.push_back(c.name);
+        for (const char* name : {"pipe.jpg", "folder.png", "link.png", "missing.png"})
+            if (LoadBitmap(tree.Path(name))) loaded.push_back(name);
+        return loaded;
+    });
+    if (loads.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        ADD_FAILURE() << "loading hostile files hangs";
+        std::_Exit(1);
+    }
+    EXPECT_EQ(loads.get(), std::vector<std::string>{});
+    EXPECT_LT(PeakRssKb() - before, 200 * 1024) << "KB more at peak";
+    // The real picture behind the link loads by its own name.
+    EXPECT_TRUE(LoadBitmap(tree.Path("real.png")).has_value());
+}
+
+TEST(ImageDecoder, TruncatedJpegIsTheDecodersCall) {
+    // Cut inside the scan data the decoder still gives a picture (its lower part grey).
+    TempTree tree;
+    const std::string jpeg = Encoded(PhotoLike(320, 240, 6), "jpeg", 90);
+    const std::optional<TBitmap24> bmp = LoadBitmap(tree.Write("half.jpg", jpeg.substr(0, jpeg.size() / 2)));
+    ASSERT_TRUE(bmp.has_value());
+    EXPECT_EQ(bmp->width, 320);
+    EXPECT_EQ(bmp->height, 240);
+}

@@ -1,0 +1,195 @@
+#include "tests/support/TempTree.h"
+
+#include "engine/SearchInputCheck.h"
+
+TEST(SearchInputCheck, ParsePercentAndMaxFiles) {
+    struct P {
+        const char* text;
+        int expected;
+    } percents[] = {{"abc", 100}, {"45%", 60}, {"5%", 60}, {"150", 100}, {"250", 100}, {" 87 % ", 87},
+                    {"", 100},    {"-5", 60}, {"1a0", 100}, {"x95y", 95}};
+    for (const P& p : percents) EXPECT_EQ(ParsePercent(p.text), p.expected) << p.text;
+
+    struct M {
+        const char* text;
+        int32_t value;
+        const char* shown;
+    } limits[] = {{"1a0", 10, "10"}, {"0", 0, ""}, {"", 0, ""}, {" 1000 ", 1000, "1000"}, {"abc", 0, ""},
+                  {"99999999999", 0, ""}};
+    for (const M& m : limits) {
+        std::string t = m.text;
+        EXPECT_EQ(ParseMaxFiles(t), m.value) << m.text;
+        EXPECT_EQ(t, m.shown);
+    }
+}
+
+class SearchInputCheckTest : public ::testing::Test {
+protected:
+    TempTree tree;
+    TSearchInput Input() {
+        TSearchInput in;
+        in.folder1 = tree.Folder("one");
+        return in;
+    }
+};
+
+TEST_F(SearchInputCheckTest, MessagesAndFocus) {
+    struct Case {
+        const char* name;
+        std::function<void(TSearchInput&)> setup;
+        std::u16string text;
+        CheckFocus focus;
+    } cases[] = {
+        {"no certain file", [](TSearchInput& in) { in.certainFileChecked = true; }, u"Es wurde kein Dateiname eingegeben.",
+         CheckFocus::CertainFileEd},
+        {"invalid chars", [](TSearchInput& in) { in.certainFileChecked = true; in.certainFileText = "a?b.txt"; },
+         u"Der Dateiname enthält unerlaubte Zeichen.", CheckFocus::CertainFileEd},
+        {"no method", [](TSearchInput& in) { in.compareContents = false; },
+         u"Bitte wählen Sie \"Namen vergleichen\" und/oder \"Inhalte vergleichen\".", CheckFocus::None},
+        {"missing certain file",
+         [this](TSearchInput& in) { in.certainFileChecked = true; in.certainFileText = tree.Path("nope.txt"); },
+         u"Die eingegebene Datei existiert nicht.", CheckFocus::CertainFileEd},
+        {"bare certain name with contents", [](TSearchInput& in) { in.certainFileChecked = true; in.certainFileText = "x.txt"; },
+         u"Die eingegebene Datei existiert nicht.", CheckFocus::CertainFileEd},
+        {"no folder", [](TSearchInput& in) { in.folder1.clear(); }, u"Bitte wählen Sie einen Ordner aus.",
+         CheckFocus::BrowseFolder1},
+        {"pixels at 100", [](TSearchInput& in) { in.images = true; },
+         u"Es gibt leider keinen 100%-Pixelvergleich.\rBitte wähle 95% oder weniger.", CheckFocus::None},
+    };
+    for (const Case& c : cases) {
+        TSearchInput in = Input();
+        c.setup(in);
+        TCheckOutcome o = CheckSearchInput(in);
+        ASSERT_EQ(o.kind, TCheckOutcome::Kind::Message) << c.name;
+        EXPECT_EQ(o.text, c.text) << c.name;
+        EXPECT_EQ(o.focus, c.focus) << c.name;
+    }
+
+    TSearchInput in = Input();
+    in.folder1 = tree.Path("missing");
+    TCheckOutcome o = CheckSearchInput(in);
+    EXPECT_EQ(o.text, u"Der Ordner #1 existiert nicht.\r" + U16(tree.Path("missing")));
+    EXPECT_EQ(o.focus, CheckFocus::BrowseFolder1);
+    in = Input();
+    in.folderTwoChecked = true;
+    in.folder2 = tree.Path("gone");
+    EXPECT_EQ(CheckSearchInput(in).focus, CheckFocus::BrowseFolder2);
+
+    in = Input();
+    in.images = true;
+    in.percentText = "95%";
+    EXPECT_EQ(CheckSearchInput(in).kind, TCheckOutcome::Kind::Run);
+}
+
+TEST_F(SearchInputCheckTest, SettlesOptionsAndRewritesTheEdits) {
+    TSearchInput in = Input();
+    in.percentText = "45%";
+    in.namePercentText = "abc";
+    in.maxFilesText = "1a0";
+    in.compareContents = false;
+    in.compareNames = true;
+    TCheckOutcome o = CheckSearchInput(in);
+    ASSERT_EQ(o.kind, TCheckOutcome::Kind::Run);
+    EXPECT_EQ(in.percentText, "60%");
+    EXPECT_EQ(in.namePercentText, "100%");
+    EXPECT_EQ(in.maxFilesText, "10");
+    EXPECT_EQ(o.run.options.contentMin, 100); // contents off
+    EXPECT_EQ(o.run.options.maxDuplicates, 10);
+    EXPECT_EQ(o.run.base1, tree.Path("one/"));
+    EXPECT_EQ(o.run.relBase, tree.Path("one/"));
+}
+
+TEST_F(SearchInputCheckTest, CertainFileRules) {
+    const std::string file = tree.Write("one/letter.txt", "x");
+    TSearchInput in = Input();
+    in.certainFileChecked = true;
+    in.certainFileText = "letter.*";
+    in.compareContents = false;
+    in.compareNames = true;
+    TCheckOutcome o = CheckSearchInput(in);
+    ASSERT_EQ(o.kind, TCheckOutcome::Kind::Run);
+    EXPECT_EQ(o.run.options.certainFile, "letter");
+    EXPECT_TRUE(o.run.options.diffExtsAllowed);
+    EXPECT_TRUE(o.run.relBase.empty());
+
+    in = Input();
+    in.certainFileChecked = true;
+    in.certainFileText = file;
+    in.scope = 1;
+    o = CheckSearchInput(in);
+    ASSERT_EQ(o.kind, TCheckOutcome::Kind::Run);
+    EXPECT_EQ(o.run.options.certainFile, file);
+    EXPECT_EQ(o.run.options.scope, 0);
+    EXPECT_FALSE(o.run.options.diffExtsAllowed);
+}
+
+TEST_F(SearchInputCheckTest, BaseFolders) {
+    // The same folder twice, by another spelling, is dropped.
+    TSearchInput in = Input();
+    in.folderTwoChecked = true;
+    in.folder2 = tree.Path("one/../one/.");
+    TCheckOutcome o = CheckSearchInput(in);
+    ASSERT_EQ(o.kind, TCheckOutcome::Kind::Run);
+    EXPECT_TRUE(o.run.base2.empty());
+    EXPECT_FALSE(in.folderTwoChecked);
+
+    // Only a second folder: it becomes the first.
+    in = Input();
+    in.folder1.clear();
+    in.folderTwoChecked = true;
+    in.folder2 = tree.Folder("two");
+    o = CheckSearchInput(in);
+    ASSERT_EQ(o.kind, TCheckOutcome::Kind::Run);
+    EXPECT_EQ(o.run.base1, tree.Path("two/"));
+
+    // Nested: asked with subfolders, Yes drops the inner second folder.
+    in = Input();
+    in.folderTwoChecked = true;
+    in.folder2 = tree.Folder("one/inner");
+    o = CheckSearchInput(in);
+    ASSERT_EQ(o.kind, TCheckOutcome::Kind::Question);
+    EXPECT_EQ(o.question, CheckQuestion::Folder2InsideFolder1);
+    EXPECT_EQ(o.text, u"Ordner #2 ist ein Unterordner des Ordners #1.\rEs werden jedoch sowieso ALLE Unterordner "
+                      u"von Ordner #1 durchsucht.\rMöchten Sie fortsetzen?");
+    ApplyNestedFolderAnswer(in, o.question);
+    o = CheckSearchInput(in);
+    ASSERT_EQ(o.kind, TCheckOutcome::Kind::Run);
+    EXPECT_TRUE(o.run.base2.empty());
+
+    // The outer folder given second: Yes makes it the only folder.
+    in = Input();
+    in.folder1 = tree.Path("one/inner");
+    in.folderTwoChecked = true;
+    in.folder2 = tree.Path("one");
+    o = CheckSearchInput(in);
+    ASSERT_EQ(o.question, CheckQuestion::Folder1InsideFolder2);
+    ApplyNestedFolderAnswer(in, o.question);
+    o = CheckSearchInput(in);
+    ASSERT_EQ(o.kind, TCheckOutcome::Kind::Run);
+    EXPECT_EQ(o.run.base1, tree.Path("one/"));
+
+    // Without subfolders nothing is asked and both are searched.
+    in = Input();
+    in.includeSubfolders = false;
+    in.folderTwoChecked = true;
+    in.folder2 = tree.Path("one/inner");
+    o = CheckSearchInput(in);
+    ASSERT_EQ(o.kind, TCheckOutcome::Kind::Run);
+    EXPECT_EQ(o.run.base2, tree.Path("one/inner/"));
+    EXPECT_TRUE(o.run.relBase.empty());
+}
+
+TEST(SearchInputCheck, SystemFolderWarning) {
+    EXPECT_EQ(ProtectedPathWarning("/home/someone/", ""), u"");
+    EXPECT_EQ(ProtectedPathWarning("/usr/share/", ""), u"Pfad #1 enthält einen Windows-Ordner.\r");
+    EXPECT_EQ(ProtectedPathWarning("/home/", "/"),
+              u"Pfad #2 enthält einen Windows-Ordner.\rPfad #2 enthält den Ordner \"Programme\".\r");
+    EXPECT_EQ(ProtectedPathWarning("/opt/tool/", ""), u""); // inside the programs folder: not reported
+
+    TSearchInput in;
+    in.folder1 = "/etc";
+    TCheckOutcome o = CheckSearchInput(in);
+    ASSERT_EQ(o.kind, TCheckOutcome::Kind::Question);
+    EXPECT_EQ(o.question, CheckQuestion::SystemFolders);
+    EXPECT_EQ(CheckSearchInput(in, true).kind, TCheckOutcome::Kind::Run);
+}

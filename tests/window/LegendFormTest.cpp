@@ -1,0 +1,85 @@
+// Mark pictures, gradients and the legend window's placement and toggling.
+#include "language/ui/Gradient.h"
+#include "window/LegendForm.h"
+#include "window/MarkPictures.h"
+
+#include <QLabel>
+#include <QtTest>
+
+class LegendFormTest : public QObject {
+    Q_OBJECT
+private slots:
+    void markPicturesAreDistinct() {
+        QVERIFY(MarkPicture(Mark::Virtual).isNull());
+        const Mark marks[] = {Mark::Deleted, Mark::Keep, Mark::KeepProtected, Mark::Delete};
+        QList<QImage> images;
+        for (Mark m : marks) {
+            const QPixmap& pm = MarkPicture(m);
+            QCOMPARE(pm.size(), QSize(13, 13));
+            QImage img = pm.toImage();
+            // The top-left pixel is the transparent colour of the row drawing.
+            QCOMPARE(qAlpha(img.pixel(0, 0)), 0);
+            for (const QImage& other : images) QVERIFY(img != other);
+            images << img;
+        }
+    }
+
+    void colorRefIsRedInTheLowByte() {
+        QCOMPARE(ColorRefToQColor(0x0000FF), QColor(255, 0, 0));
+        QCOMPARE(ColorRefToQColor(0xFF0000), QColor(0, 0, 255));
+        QCOMPARE(ColorRefToQColor(16176802), QColor(0xA2, 0xD6, 0xF6));
+    }
+
+    void gradientRunsFromTopToBottom() {
+        const uint32_t top = 0xFFFFFF, bottom = 16176802; // white to a light blue
+        QImage img = VerticalGradientImage(top, bottom, 100);
+        QCOMPARE(img.size(), QSize(16, 100));
+        QCOMPARE(QColor(img.pixel(0, 0)), QColor(Qt::white));
+        QCOMPARE(QColor(img.pixel(15, 99)), ColorRefToQColor(bottom));
+        // Each channel moves monotonically, by at most one step per row.
+        for (int y = 1; y < 100; ++y) {
+            QColor a(img.pixel(0, y - 1)), b(img.pixel(0, y));
+            QVERIFY(b.red() <= a.red() && a.red() - b.red() <= 1);
+            QVERIFY(b.green() <= a.green() && b.blue() <= a.blue());
+            QCOMPARE(img.pixel(0, y), img.pixel(15, y));
+        }
+        QVERIFY(VerticalGradientImage(top, bottom, 0).isNull());
+        QCOMPARE(VerticalGradientImage(top, bottom, 1).size(), QSize(16, 1));
+    }
+
+    void legendPlacedNearTheMainWindowAndToggled() {
+        QWidget main;
+        main.setGeometry(100, 80, 800, 600);
+        main.show();
+        QVERIFY(!IsLegendVisible());
+        ShowLegend(&main);
+        QVERIFY(IsLegendVisible());
+        TLegendForm* legend = LegendForm(&main);
+        QVERIFY(legend->windowFlags() & Qt::Tool);
+        QVERIFY(legend->windowFlags() & Qt::WindowStaysOnTopHint);
+        const QRect m = main.frameGeometry(), l = legend->frameGeometry();
+        QCOMPARE(l.left(), m.left() + m.width() - l.width() - 60);
+        QCOMPARE(l.top(), m.top() + 60);
+        for (const char* name : {"KeepImage", "KeepHandImage", "DeleteImage", "DeletedImage"})
+            QVERIFY(!legend->findChild<QLabel*>(name)->pixmap().isNull());
+
+        // Shown again while visible: stays where the user may have moved it.
+        legend->move(5, 5);
+        ShowLegend(&main);
+        QCOMPARE(legend->frameGeometry().topLeft(), QPoint(5, 5));
+
+        ToggleLegend(&main);
+        QVERIFY(!IsLegendVisible());
+        ToggleLegend(&main);
+        QVERIFY(IsLegendVisible());
+        HideLegend();
+        QVERIFY(!IsLegendVisible());
+    }
+};
+
+int RunLegendFormTests(int argc, char** argv) {
+    LegendFormTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "LegendFormTest.moc"
