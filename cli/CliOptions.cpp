@@ -125,9 +125,9 @@ bool ParseCommandLine(const std::vector<std::string>& args, TCliOptions& o, std:
             in.nameLength = static_cast<uint8_t>(n);
         } else if (name == "scope") {
             if (!needsValue()) return false;
-            if (value == "all") in.scope = 0;
-            else if (value == "folders") in.scope = 1;
-            else if (value == "bases") in.scope = 2;
+            if (value == "all") in.scope = SearchScope::AllFiles;
+            else if (value == "folders") in.scope = SearchScope::DifferentFolders;
+            else if (value == "bases") in.scope = SearchScope::DifferentBaseFolders;
             else {
                 error = "--scope must be all, folders or bases";
                 return false;
@@ -191,7 +191,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, TCliOptions& o, std:
         error = "at most two folders can be given";
         return false;
     }
-    if (in.scope == 2 && folders.size() < 2) {
+    if (in.scope == SearchScope::DifferentBaseFolders && folders.size() < 2) {
         error = "--scope=bases needs two folders";
         return false;
     }

@@ -35,10 +35,10 @@ int BaseNumber(std::string_view path, const std::string& longer, const std::stri
 
 } // namespace
 
-bool ScopeAccepts(std::string_view path1, std::string_view path2, int scope, const std::string& base1,
+bool ScopeAccepts(std::string_view path1, std::string_view path2, SearchScope scope, const std::string& base1,
                   const std::string& base2) {
-    if (scope == 1) return platform::PathKey(platform::FolderPart(path1)) != platform::PathKey(platform::FolderPart(path2));
-    if (scope == 2) {
+    if (scope == SearchScope::DifferentFolders) return platform::PathKey(platform::FolderPart(path1)) != platform::PathKey(platform::FolderPart(path2));
+    if (scope == SearchScope::DifferentBaseFolders) {
         const std::string k1 = platform::PathKey(base1), k2 = platform::PathKey(base2);
         const std::string& longer = k1.size() >= k2.size() ? k1 : k2;
         const std::string& shorter = k1.size() >= k2.size() ? k2 : k1;
@@ -329,7 +329,7 @@ void TFileSearch::AnnounceFingerprints(std::size_t pivot, const std::string& piv
         const TFileInfoRec& c = list_[cand].rec;
         if (c.fingerprintId != 0 || c.InBlock() || c.Unreadable()) continue;
         std::string path = FullPath(list_[cand]);
-        if ((o.scope == 1 || o.scope == 2) && !ScopeAccepts(pivotFull, path, o.scope, run_.base1, run_.base2))
+        if (o.scope != SearchScope::AllFiles && !ScopeAccepts(pivotFull, path, o.scope, run_.base1, run_.base2))
             continue;
         if (!NamesPass(pivot, cand)) continue;
         files.emplace_back(cand, std::move(path));
@@ -456,7 +456,7 @@ int TFileSearch::Loop(bool similarity) {
             if (Stopped()) break;
             TFileInfoRec& c = list_[cand].rec;
             if (c.InBlock()) continue;
-            if ((o.scope == 1 || o.scope == 2) &&
+            if (o.scope != SearchScope::AllFiles &&
                 !ScopeAccepts(pivotFull, FullPath(list_[cand]), o.scope, run_.base1, run_.base2))
                 continue;
             // A file reached by two paths is never its own duplicate.

@@ -45,7 +45,7 @@ public:
 };
 
 // Scope test on two full paths; base folders as given to the run.
-bool ScopeAccepts(std::string_view path1, std::string_view path2, int scope, const std::string& base1,
+bool ScopeAccepts(std::string_view path1, std::string_view path2, SearchScope scope, const std::string& base1,
                   const std::string& base2);
 
 // The folders whose files start out protected (kept, not to be deleted).

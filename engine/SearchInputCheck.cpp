@@ -206,7 +206,7 @@ TCheckOutcome CheckSearchInput(TSearchInput& in, bool systemFoldersConfirmed) {
             return Question(warning + u"\r" + SearchRunText(srProceed), CheckQuestion::SystemFolders);
     }
 
-    o.scope = static_cast<uint8_t>(in.certainFileChecked ? 0 : in.scope);
+    o.scope = in.certainFileChecked ? SearchScope::AllFiles : in.scope;
     if (o.comparePixels && o.contentMin > 99) return Message(srNoPixel100);
 
     TCheckOutcome run;

@@ -24,7 +24,7 @@ struct TSearchInput {
     bool diffExts = false;
     bool identSize = false;
     uint8_t nameLength = 0;       // from the settings
-    int scope = 0;                // 0..2 from the scope radios
+    SearchScope scope = SearchScope::AllFiles; // from the scope radios
     bool certainFileChecked = false;
     std::string certainFileText;
     std::string maxFilesText = "1000";

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+// Which pairs count: all, only files from different folders, or only files
+// from different base folders.
+enum class SearchScope : uint8_t { AllFiles = 0, DifferentFolders = 1, DifferentBaseFolders = 2 };
+
 // Options of one search run; copied when a run starts and read-only afterwards.
 struct TSeekOptionsRec {
     bool compareContents = true;
@@ -17,7 +21,7 @@ struct TSeekOptionsRec {
     bool diffExtsAllowed = false;
     bool identSizeRequired = false;
     uint8_t nameLength = 0; // compared name length, 0 = whole name
-    uint8_t scope = 0;      // 0 all files, 1 different folders, 2 different base folders
+    SearchScope scope = SearchScope::AllFiles;
     std::string certainFile;
     int32_t maxDuplicates = 1000; // below 1 = no limit
 };

@@ -660,7 +660,9 @@ void TMainWindow::FindBtnClick() {
     in.diffExts = u.DifferentExtsCheck->isChecked();
     in.identSize = u.identSizeCheck->isChecked();
     in.nameLength = editedOptions_.nameLength;
-    in.scope = u.DiffBaseFoldersRadio->isChecked() ? 2 : u.DiffSubfoldersRadio->isChecked() ? 1 : 0;
+    in.scope = u.DiffBaseFoldersRadio->isChecked()   ? SearchScope::DifferentBaseFolders
+               : u.DiffSubfoldersRadio->isChecked() ? SearchScope::DifferentFolders
+                                                    : SearchScope::AllFiles;
     in.certainFileChecked = u.CertainFileRadio->isChecked();
     in.certainFileText = Native(u.CertainFileEd->text());
     in.maxFilesText = Native(u.maxFilesEd->text());

@@ -250,8 +250,8 @@ TEST(SearchEquivalence, IndexedLoopsMatchThePlainLoop) {
     const std::vector<Combo> combos = {
         {"exact contents", [](TSearchRun&) {}},
         {"exact contents, limit 3", [](TSearchRun& r) { r.options.maxDuplicates = 3; }},
-        {"exact contents, scope folders", [](TSearchRun& r) { r.options.scope = 1; }},
-        {"exact contents, scope bases", [](TSearchRun& r) { r.options.scope = 2; }},
+        {"exact contents, scope folders", [](TSearchRun& r) { r.options.scope = SearchScope::DifferentFolders; }},
+        {"exact contents, scope bases", [](TSearchRun& r) { r.options.scope = SearchScope::DifferentBaseFolders; }},
         {"equal names", [](TSearchRun& r) { r.options.compareContents = false; r.options.compareNames = true; r.options.nameMin = 100; }},
         {"equal names, any extension, length 8",
          [](TSearchRun& r) { r.options.compareContents = false; r.options.compareNames = true; r.options.nameMin = 100;
@@ -266,7 +266,7 @@ TEST(SearchEquivalence, IndexedLoopsMatchThePlainLoop) {
         {"similar 90 with names, limit 5",
          [](TSearchRun& r) { r.options.contentMin = 90; r.options.compareNames = true; r.options.nameMin = 60;
                              r.options.maxDuplicates = 5; }},
-        {"similar 70, scope folders", [](TSearchRun& r) { r.options.contentMin = 70; r.options.scope = 1; }},
+        {"similar 70, scope folders", [](TSearchRun& r) { r.options.contentMin = 70; r.options.scope = SearchScope::DifferentFolders; }},
     };
     for (uint32_t seed = 1; seed <= 6; ++seed) {
         TempTree tree;
@@ -300,7 +300,7 @@ TEST(SearchEquivalence, IndexedLoopsMatchThePlainLoop) {
             run.base1 = tree.Path("one/");
             run.base2 = tree.Path("two/");
             combo.set(run);
-            if (run.options.scope != 2 && pick(2) == 0 && run.options.certainFile.empty()) run.base2.clear();
+            if (run.options.scope != SearchScope::DifferentBaseFolders && pick(2) == 0 && run.options.certainFile.empty()) run.base2.clear();
             CheckAgainstPlainLoop(run, 0, [&] { return 9 + pick(5); },
                                   std::string(combo.label) + ", seed " + std::to_string(seed));
         }
@@ -325,7 +325,7 @@ TEST(SearchEquivalence, PixelLoopMatchesThePlainLoop) {
         {"coarse 60 without identical", [](TSearchRun& r) { r.options.contentMin = 60; r.includeIdentical = false; }},
         {"fine 95 with names 60",
          [](TSearchRun& r) { r.options.contentMin = 95; r.options.compareNames = true; r.options.nameMin = 60; }},
-        {"coarse 85, scope folders", [](TSearchRun& r) { r.options.contentMin = 85; r.options.scope = 1; }},
+        {"coarse 85, scope folders", [](TSearchRun& r) { r.options.contentMin = 85; r.options.scope = SearchScope::DifferentFolders; }},
         {"fine 92, limit 4", [](TSearchRun& r) { r.options.contentMin = 92; r.options.maxDuplicates = 4; }},
     };
     for (uint32_t seed = 1; seed <= 3; ++seed) {

@@ -41,7 +41,7 @@ ReferenceOutcome ReferenceSearch(TFileList& list, const TSearchRun& run) {
         for (std::size_t cand = pivot + 1; cand < n; ++cand) {
             TFileInfoRec& c = list[cand].rec;
             if (c.blockNumber >= 0) continue;
-            if ((o.scope == 1 || o.scope == 2) && !ScopeAccepts(full(pivot), full(cand), o.scope, run.base1, run.base2))
+            if (o.scope != SearchScope::AllFiles && !ScopeAccepts(full(pivot), full(cand), o.scope, run.base1, run.base2))
                 continue;
             if (c.inode && std::count(members.begin(), members.end(), std::make_pair(c.device, c.inode))) continue;
             int value = 0;

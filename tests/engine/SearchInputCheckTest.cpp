@@ -115,11 +115,11 @@ TEST_F(SearchInputCheckTest, CertainFileRules) {
     in = Input();
     in.certainFileChecked = true;
     in.certainFileText = file;
-    in.scope = 1;
+    in.scope = SearchScope::DifferentFolders;
     o = CheckSearchInput(in);
     ASSERT_EQ(o.kind, TCheckOutcome::Kind::Run);
     EXPECT_EQ(o.run.options.certainFile, file);
-    EXPECT_EQ(o.run.options.scope, 0);
+    EXPECT_EQ(o.run.options.scope, SearchScope::AllFiles);
     EXPECT_FALSE(o.run.options.diffExtsAllowed);
 }
 
