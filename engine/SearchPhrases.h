@@ -42,7 +42,7 @@ enum SearchRunPhrase {
     srProceed = 31 + 100,
 };
 
-// A phrase table made once from (German text, number) pairs; entry 0 is the unit's label.
+// A phrase table made once from (German text, number) pairs; entry 0 is the table's own label.
 const TPhraseTable& MakePhraseTable(std::initializer_list<std::pair<std::u16string_view, int>> entries);
 
 std::u16string FileSearchText(int number);
