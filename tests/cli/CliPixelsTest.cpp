@@ -1,32 +1,14 @@
 // quillon-cli --pixels on real pictures.
 #include "tests/support/Pictures.h"
 
+#include "tests/cli/CliRun.h"
 #include "tests/support/TempTree.h"
-
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct CliRun {
-    int status;
-    std::string out, err;
-};
-
-CliRun Cli(const QStringList& args) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("LC_ALL", "C.UTF-8");
-    env.insert("LANG", "C.UTF-8");
-    p.setProcessEnvironment(env);
-    p.setProgram(QUILLON_CLI);
-    p.setArguments(args);
-    p.setStandardInputFile(QProcess::nullDevice());
-    p.start();
-    p.waitForFinished(120000);
-    return {p.exitCode(), p.readAllStandardOutput().toStdString(), p.readAllStandardError().toStdString()};
-}
+TCliRun Cli(const QStringList& args) { return RunCli(args, "C.UTF-8"); }
 
 } // namespace
 
@@ -41,7 +23,7 @@ TEST(CliPixels, FindsResizedCopiesAndOnlyLooksAtPictures) {
     tree.Write("p/n2.txt", Bytes(2000, 3));
     const QString folder = QString::fromStdString(tree.Path("p"));
 
-    CliRun r = Cli({"--pixels", "--quiet", folder});
+    TCliRun r = Cli({"--pixels", "--quiet", folder});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, a + "\n" + b + "\n");
 

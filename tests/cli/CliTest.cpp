@@ -1,31 +1,14 @@
 // quillon-cli end to end: real files, the real executable, its output and exit status.
+#include "tests/cli/CliRun.h"
 #include "tests/support/TempTree.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 
 namespace {
 
-struct CliRun {
-    int status;
-    std::string out, err;
-};
-
-CliRun Cli(const QStringList& args, const char* locale = "de_DE.UTF-8") {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("LC_ALL", locale);
-    env.insert("LANG", locale);
-    p.setProcessEnvironment(env);
-    p.setProgram(QUILLON_CLI);
-    p.setArguments(args);
-    p.setStandardInputFile(QProcess::nullDevice());
-    p.start();
-    p.waitForFinished(60000);
-    return {p.exitCode(), p.readAllStandardOutput().toStdString(), p.readAllStandardError().toStdString()};
-}
+TCliRun Cli(const QStringList& args, const char* locale = "de_DE.UTF-8") { return RunCli(args, locale); }
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -42,7 +25,7 @@ protected:
 };
 
 TEST_F(CliTest, TextCsvAndJson) {
-    CliRun r = Cli({Q(tree.Path("d"))});
+    TCliRun r = Cli({Q(tree.Path("d"))});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, tree.Path("d/a.txt") + "\n" + tree.Path("d/sub/b.txt") + "\n");
     EXPECT_NE(r.err.find("1 Duplikate gefunden"), std::string::npos) << r.err;
@@ -67,7 +50,7 @@ TEST_F(CliTest, TextCsvAndJson) {
 }
 
 TEST_F(CliTest, ExitStatusAndMessages) {
-    CliRun r = Cli({"--bogus", Q(tree.Path("d"))});
+    TCliRun r = Cli({"--bogus", Q(tree.Path("d"))});
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("Usage"), std::string::npos);
     EXPECT_EQ(Cli({}).status, 2);
@@ -105,7 +88,7 @@ TEST_F(CliTest, ExitStatusAndMessages) {
 TEST_F(CliTest, OptionsReachTheSearch) {
     tree.Write("d/x/Copy of report.doc", "1");
     tree.Write("d/y/report.doc", "22");
-    CliRun r = Cli({"--no-contents", "--names=80", "--quiet", Q(tree.Path("d"))});
+    TCliRun r = Cli({"--no-contents", "--names=80", "--quiet", Q(tree.Path("d"))});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, tree.Path("d/x/Copy of report.doc") + "\n" + tree.Path("d/y/report.doc") + "\n");
 
