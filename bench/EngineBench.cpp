@@ -1,7 +1,7 @@
 // Micro benchmarks of the engine's inner operations. The whole-run comparison
 // against other tools is bench/compare-peers.sh.
 #include "engine/FileCompare.h"
-#include "engine/FileList.h"
+#include "engine/FileWalk.h"
 #include "engine/NameCompare.h"
 
 #include <benchmark/benchmark.h>

@@ -1,19 +1,32 @@
+// The search run, stage by stage (Execute):
+//  1. Walk: the base folders into the file list. Names, sizes, times, device and
+//     inode come from the folder entries; no file is opened yet.
+//  2. Order: the certain file first, or the whole list by name. List order is
+//     pivot order, and so the order of the blocks and of their members.
+//  3. Index: from the options, TCandidateIndex::Choose picks which later files
+//     can still pass a pivot's cheap tests (same size, same name, name length,
+//     size window); the loop visits only those, in list order.
+//  4. Compare: every file not yet in a block is a pivot; its candidates are
+//     tested cheapest first: in a block already, scope, same device and inode
+//     as a block member, names, size. Then contents: the exact loop reads a
+//     quick checksum of both files before comparing them whole; the similarity
+//     loop asks the pixel comparison, else the block (or MP3) similarity.
+//     Kept on the record so that nothing is read twice: the quick checksum or
+//     the unreadable mark, and the fingerprint id; blockNumber and similarity
+//     once a file joins a block.
+//  5. Blocks: the blocks move from the file list into the result list.
 #include "engine/FileSearch.h"
 
-#include "engine/FileList.h"
+#include "engine/FileWalk.h"
 #include "engine/ImageCompare.h"
+#include "engine/ResultList.h"
 #include "engine/SearchPhrases.h"
 #include "platform/FileSystem.h"
 #include "platform/PathUtil.h"
-#include "platform/SystemFolders.h"
 #include "platform/TextUtf.h"
 
 #include <algorithm>
-#include <chrono>
-#include <map>
 #include <string>
-#include <thread>
-#include <unordered_map>
 
 using namespace filecompare;
 
@@ -37,7 +50,8 @@ int BaseNumber(std::string_view path, const std::string& longer, const std::stri
 
 bool ScopeAccepts(std::string_view path1, std::string_view path2, SearchScope scope, const std::string& base1,
                   const std::string& base2) {
-    if (scope == SearchScope::DifferentFolders) return platform::PathKey(platform::FolderPart(path1)) != platform::PathKey(platform::FolderPart(path2));
+    if (scope == SearchScope::DifferentFolders)
+        return platform::PathKey(platform::FolderPart(path1)) != platform::PathKey(platform::FolderPart(path2));
     if (scope == SearchScope::DifferentBaseFolders) {
         const std::string k1 = platform::PathKey(base1), k2 = platform::PathKey(base2);
         const std::string& longer = k1.size() >= k2.size() ? k1 : k2;
@@ -48,125 +62,10 @@ bool ScopeAccepts(std::string_view path1, std::string_view path2, SearchScope sc
     return true;
 }
 
-std::vector<std::string> ProtectedFolders() {
-    std::vector<std::string> folders;
-    for (const std::string& r : platform::SystemRoots()) folders.push_back(platform::PathKey(r));
-    folders.push_back(platform::PathKey(platform::ProgramsFolder()));
-    return folders;
-}
-
-// The candidates of a pivot that can pass the loop's cheap tests, in list order.
-class TFileSearch::Candidates {
-public:
-    enum class Kind { All, SameSize, SameName, NameLength, SizeWindow };
-
-    Candidates(const TFileList& list, const std::vector<namecompare::TNameParts>& names, Kind kind,
-               const TSeekOptionsRec& options)
-        : list_(list), names_(names), kind_(kind), options_(options) {
-        const std::size_t n = list.size();
-        switch (kind) {
-        case Kind::All:
-            break;
-        case Kind::SameSize:
-            for (std::size_t i = 0; i < n; ++i) bySize_[list[i].rec.size].push_back(i);
-            break;
-        case Kind::SameName:
-            for (std::size_t i = 0; i < n; ++i) byName_[NameKey(i)].push_back(i);
-            break;
-        case Kind::NameLength:
-            for (std::size_t i = 0; i < n; ++i) byLength_[names[i].stripped.size()].push_back(i);
-            break;
-        case Kind::SizeWindow:
-            sorted_.reserve(n);
-            for (std::size_t i = 0; i < n; ++i) sorted_.push_back({list[i].rec.size, i});
-            std::sort(sorted_.begin(), sorted_.end());
-            break;
-        }
-    }
-
-    // Fills out with the candidate positions after the pivot, ascending.
-    void For(std::size_t pivot, std::vector<std::size_t>& out) const {
-        out.clear();
-        const std::size_t n = list_.size();
-        auto after = [&](const std::vector<std::size_t>& bucket) {
-            out.insert(out.end(), std::upper_bound(bucket.begin(), bucket.end(), pivot), bucket.end());
-        };
-        switch (kind_) {
-        case Kind::All:
-            for (std::size_t i = pivot + 1; i < n; ++i) out.push_back(i);
-            return;
-        case Kind::SameSize:
-            after(bySize_.at(list_[pivot].rec.size));
-            return;
-        case Kind::SameName:
-            after(byName_.at(NameKey(pivot)));
-            return;
-        case Kind::NameLength: {
-            // Names whose lengths differ by 10 or more are never similar.
-            const std::size_t len = names_[pivot].stripped.size();
-            for (auto it = byLength_.lower_bound(len >= 9 ? len - 9 : 0);
-                 it != byLength_.end() && it->first <= len + 9; ++it)
-                after(it->second);
-            std::sort(out.begin(), out.end());
-            return;
-        }
-        case Kind::SizeWindow: {
-            const uint64_t s = list_[pivot].rec.size;
-            const uint64_t min = options_.contentMin;
-            if (s < 200 || min == 0) {
-                if (min == 0) AllAfter(pivot, out);
-                return;
-            }
-            // SizeSimilarity(s, c) >= min needs min*max <= 100*smaller (within truncation).
-            const uint64_t lo = std::max<uint64_t>(200, (min * s + 99) / 100);
-            const uint64_t hi = s * 100 / min;
-            auto first = std::lower_bound(sorted_.begin(), sorted_.end(), std::pair<uint64_t, std::size_t>{lo, 0});
-            for (auto it = first; it != sorted_.end() && it->first <= hi; ++it)
-                if (it->second > pivot) out.push_back(it->second);
-            std::sort(out.begin(), out.end());
-            return;
-        }
-        }
-    }
-
-private:
-    void AllAfter(std::size_t pivot, std::vector<std::size_t>& out) const {
-        for (std::size_t i = pivot + 1; i < list_.size(); ++i) out.push_back(i);
-    }
-
-    // At 100 % names are similar exactly when the (cut) names are equal, and the
-    // extensions too unless different extensions are allowed.
-    std::u16string NameKey(std::size_t i) const {
-        const auto& p = names_[i];
-        if (options_.diffExtsAllowed) return p.name;
-        return p.name + u'\0' + p.ext;
-    }
-
-    const TFileList& list_;
-    const std::vector<namecompare::TNameParts>& names_;
-    Kind kind_;
-    const TSeekOptionsRec& options_;
-    std::unordered_map<uint64_t, std::vector<std::size_t>> bySize_;
-    std::unordered_map<std::u16string, std::vector<std::size_t>> byName_;
-    std::map<std::size_t, std::vector<std::size_t>> byLength_;
-    std::vector<std::pair<uint64_t, std::size_t>> sorted_;
-};
-
 TFileSearch::TFileSearch(TSearchRun run, const TFileFilter& filter, TSearchState& state, ISearchHost& host)
-    : run_(std::move(run)), filter_(filter), state_(state), host_(host) {}
+    : run_(std::move(run)), filter_(filter), host_(host), control_(state, host) {}
 
 TFileSearch::~TFileSearch() = default;
-
-bool TFileSearch::Stopped() const {
-    return state_.Get() == SearchState::CancelRequested || host_.ShuttingDown();
-}
-
-void TFileSearch::WaitWhilePaused() {
-    while (state_.Get() == SearchState::Paused && !Stopped()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        host_.Pump();
-    }
-}
 
 void TFileSearch::UpdateTitle(int position) {
     int percent = progressMax_ > 0 ? static_cast<int>(int64_t(position) * 100 / progressMax_) : 0;
@@ -191,48 +90,64 @@ int TFileSearch::StatusPhrase(bool similarity) const {
     return fsSameNames;
 }
 
+int TFileSearch::Execute() {
+    code_ = ResultCode::Completed;
+    list_ = Walk();
+    if (!OrderList()) return 0;
+    if (!StartCompare()) return 0;
+    const bool similarity = run_.options.contentMin < 100;
+    const int found = Compare(similarity, TCandidateIndex::Choose(run_.options, similarity));
+    EndCompare();
+    // A program that is closing shows no results.
+    if (code_ != ResultCode::ShuttingDown) BuildBlocks();
+    host_.SetProgress(0);
+    return found;
+}
+
 bool TFileSearch::Collect() {
-    const bool hasCertain = !run_.options.certainFile.empty();
-    run_.relBase = (run_.base2.empty() && !hasCertain) ? run_.base1 : std::string();
-    list_.clear();
-    list_.reserve(FileListCapacity);
+    list_ = Walk();
+    return OrderList();
+}
+
+int TFileSearch::ExactSearch() { return Compare(false, TCandidateIndex::Choose(run_.options, false)); }
+
+int TFileSearch::SimilaritySearch() { return Compare(true, TCandidateIndex::Choose(run_.options, true)); }
+
+// Stored names are relative to the base folder when there is only one and no
+// certain file (whose full path would not fit that base).
+TFileList TFileSearch::Walk() {
+    run_.relBase = (run_.base2.empty() && run_.options.certainFile.empty()) ? run_.base1 : std::string();
+    TFileList list;
+    list.reserve(FileListCapacity);
     const std::u16string readPrefix = SearchRunText(srReadFolder) + u" ";
-    TWalkContext walk{list_, filter_, run_.relBase, run_.includeSubfolders, ProtectedFolders(), state_, host_,
+    TWalkContext walk{list,       filter_, run_.relBase, run_.includeSubfolders, ProtectedFolders(), control_,
                       readPrefix, {}};
     host_.AddStatusLine(readPrefix + platform::Utf8ToU16(run_.base1));
     host_.SetTitle(SearchRunText(srReadFolder));
     host_.Pump();
     if (!run_.base1.empty() && !platform::IsPseudoFileSystem(run_.base1)) WalkFolder(walk, run_.base1);
-    if (!run_.base2.empty() && !Stopped()) {
+    if (!run_.base2.empty() && !control_.Stopped()) {
         host_.AddStatusLine(readPrefix + platform::Utf8ToU16(run_.base2));
         host_.Pump();
         if (!platform::IsPseudoFileSystem(run_.base2)) WalkFolder(walk, run_.base2);
     }
-    if (hasCertain) {
-        const std::string key = platform::PathKey(run_.options.certainFile);
-        auto it = std::find_if(list_.begin(), list_.end(),
-                               [&](const TFileItem& i) { return platform::PathKey(i.name) == key; });
-        if (it != list_.end()) {
-            std::rotate(list_.begin(), it, it + 1);
-        } else if (!AddCertainFile(list_, 0, run_.options.certainFile, run_.options.compareContents)) {
-            list_.clear();
-        }
-    }
+    return list;
+}
+
+// Puts the certain file first, or sorts the list by name, and writes the file
+// count. False when the run was stopped during the walk; a stopped run is not sorted.
+bool TFileSearch::OrderList() {
+    const std::string& certain = run_.options.certainFile;
+    if (!certain.empty() && !PlaceCertainFile(list_, certain, run_.options.compareContents)) list_.clear();
     list_.shrink_to_fit();
     host_.AddStatusLine(SearchRunText(srComparingFiles, FormatCount(static_cast<int64_t>(list_.size()))) + u" (" +
                         SizeText(static_cast<int64_t>(TotalSize(list_) / 1024)) + u")");
-    if (Stopped()) {
+    if (control_.Stopped()) {
         code_ = ResultCode::Cancelled;
         return false;
     }
-    if (!hasCertain) SortFileList(list_);
+    if (certain.empty()) SortFileList(list_);
     return true;
-}
-
-int TFileSearch::Execute() {
-    code_ = ResultCode::Completed;
-    if (!Collect()) return 0;
-    return RunDriver();
 }
 
 void TFileSearch::DropFingerprints() { ownPixels_.reset(); }
@@ -243,41 +158,45 @@ IPixelCompare* TFileSearch::PixelCompare() {
     return ownPixels_.get();
 }
 
-int TFileSearch::RunDriver() {
+// Clears the last run's results and fingerprints and gets the read buffers of
+// the exact loop. False when there is nothing to compare or no memory for them.
+bool TFileSearch::StartCompare() {
     results_.clear();
     DropFingerprints();
     outOfMemory_ = false;
-    if (list_.empty()) return 0;
+    if (list_.empty()) return false;
     if (run_.options.contentMin >= 100 && !buffers_.Obtain()) {
         outOfMemory_ = true;
         host_.AddStatusLine(SearchRunText(srOutOfMemory));
-        return 0;
+        return false;
     }
     progressMax_ = list_.size() >= 3 ? static_cast<int>(std::min<std::size_t>(list_.size() - 2, INT32_MAX)) : 1;
     host_.SetProgressMax(progressMax_);
     host_.SetProgress(0);
     host_.Pump();
-    const int found = run_.options.contentMin >= 100 ? ExactSearch() : SimilaritySearch();
+    return true;
+}
+
+int TFileSearch::Compare(bool similarity, TCandidateIndex::Kind kind) {
+    const int found = Loop(similarity, kind);
+    if (similarity) {
+        pivotReader_.Close();
+        candReader_.Close();
+        if (run_.options.comparePixels) PixelCompare()->Finish();
+    }
+    return found;
+}
+
+void TFileSearch::EndCompare() {
     buffers_.Release();
     host_.ClearLog();
     host_.SetProgress(progressMax_);
     host_.Pump();
-    if (code_ != ResultCode::ShuttingDown) {
-        resultWidth_ = BuildResultList(list_, results_, textWidth_);
-        if (results_.empty()) host_.AddStatusLine(SearchRunText(srNoDuplicates));
-    }
-    host_.SetProgress(0);
-    return found;
 }
 
-int TFileSearch::ExactSearch() { return Loop(false); }
-
-int TFileSearch::SimilaritySearch() {
-    int found = Loop(true);
-    pivotReader_.Close();
-    candReader_.Close();
-    if (run_.options.comparePixels) PixelCompare()->Finish();
-    return found;
+void TFileSearch::BuildBlocks() {
+    BuildResultList(list_, results_);
+    if (results_.empty()) host_.AddStatusLine(SearchRunText(srNoDuplicates));
 }
 
 TFileSearch::Verdict TFileSearch::ExactTests(std::size_t pivot, std::size_t cand, uint8_t& value) {
@@ -287,22 +206,21 @@ TFileSearch::Verdict TFileSearch::ExactTests(std::size_t pivot, std::size_t cand
     if (!o.compareNames && !o.compareContents) return Verdict::Skip;
     if (o.compareNames) {
         if (o.identSizeRequired && p.size != c.size) return Verdict::Skip;
-        if (!namecompare::NamesSimilar(names_[pivot], names_[cand], o.nameMin, o.diffExtsAllowed))
-            return Verdict::Skip;
+        if (!namecompare::NamesSimilar(names_[pivot], names_[cand], o.nameMin, o.diffExtsAllowed)) return Verdict::Skip;
         value = 1;
     }
     if (o.compareContents) {
         if (p.size != c.size) return Verdict::Skip;
         host_.LogLine(comparePrefix_ + platform::Utf8ToU16(list_[cand].name));
         host_.Pump();
-        if (Stopped()) return Verdict::LeaveCandidates;
+        if (control_.Stopped()) return Verdict::LeaveCandidates;
         if (p.quickChecksum == 0) p.quickChecksum = QuickChecksum(buffers_, FullPath(list_[pivot]));
         if (p.quickChecksum == Unreadable) return Verdict::LeaveCandidates;
         if (c.quickChecksum == 0) c.quickChecksum = QuickChecksum(buffers_, FullPath(list_[cand]));
         if (c.quickChecksum == Unreadable || c.quickChecksum != p.quickChecksum) return Verdict::Skip;
         if (!IdenticalContents(buffers_, FullPath(list_[pivot]), FullPath(list_[cand]), [this] {
                 host_.Pump();
-                return Stopped();
+                return control_.Stopped();
             }))
             return Verdict::Skip;
         value = 100;
@@ -348,7 +266,7 @@ TFileSearch::Verdict TFileSearch::SimilarityTests(std::size_t pivot, std::size_t
     if (c.Unreadable()) return Verdict::Skip;
     host_.LogLine(comparePrefix_ + platform::Utf8ToU16(list_[cand].name));
     host_.Pump();
-    if (Stopped()) return Verdict::LeaveCandidates;
+    if (control_.Stopped()) return Verdict::LeaveCandidates;
     const std::string pivotPath = FullPath(list_[pivot]);
     const std::string candPath = FullPath(list_[cand]);
     int v = 0;
@@ -380,7 +298,7 @@ TFileSearch::Verdict TFileSearch::SimilarityTests(std::size_t pivot, std::size_t
         if (!buffers_.Obtain()) return Verdict::Skip;
         if (IdenticalContents(buffers_, pivotPath, candPath, [this] {
                 host_.Pump();
-                return Stopped();
+                return control_.Stopped();
             }))
             return Verdict::Skip;
     }
@@ -391,7 +309,7 @@ TFileSearch::Verdict TFileSearch::SimilarityTests(std::size_t pivot, std::size_t
     return Verdict::Accept;
 }
 
-int TFileSearch::Loop(bool similarity) {
+int TFileSearch::Loop(bool similarity, TCandidateIndex::Kind kind) {
     const TSeekOptionsRec& o = run_.options;
     duplicates_ = 0;
     duplicateBytes_ = 0;
@@ -407,88 +325,78 @@ int TFileSearch::Loop(bool similarity) {
         names_.reserve(n);
         for (const TFileItem& item : list_) names_.push_back(namecompare::PrepareName(item.name, o.nameLength));
     }
-    using Kind = Candidates::Kind;
-    Kind kind = Kind::All;
-    if (!similarity) {
-        if (o.compareContents) kind = Kind::SameSize;
-        else if (o.compareNames) kind = o.nameMin >= 100 ? Kind::SameName : (o.nameMin > 0 ? Kind::NameLength : Kind::All);
-    } else if (!o.comparePixels) {
-        kind = Kind::SizeWindow;
-    } else if (o.compareNames && o.nameMin > 0) {
-        kind = o.nameMin >= 100 ? Kind::SameName : Kind::NameLength;
-    }
-    const Candidates index(list_, names_, kind, o);
+    const TCandidateIndex index(list_, names_, kind, o);
     const bool pureNameSearch = !similarity && o.compareNames && !o.compareContents && !o.identSizeRequired;
     const int phrase = StatusPhrase(similarity);
     const std::size_t lastPivot = o.certainFile.empty() ? n - 2 : 0;
 
-    std::vector<std::size_t> candidates;
-    // Identity (device, inode) of the files in the current pivot's block.
-    std::vector<std::pair<uint64_t, uint64_t>> members;
     for (std::size_t pivot = 0; pivot <= lastPivot; ++pivot) {
-        host_.SetProgress(static_cast<int>(std::min<std::size_t>(pivot, INT32_MAX)));
-        UpdateTitle(static_cast<int>(std::min<std::size_t>(pivot, INT32_MAX)));
+        const int position = static_cast<int>(std::min<std::size_t>(pivot, INT32_MAX));
+        host_.SetProgress(position);
+        UpdateTitle(position);
         host_.Pump();
-        if (host_.ShuttingDown()) {
-            code_ = ResultCode::ShuttingDown;
+        if (control_.Stopped()) {
+            code_ = control_.StopCode();
             break;
         }
-        if (state_.Get() == SearchState::CancelRequested) {
-            code_ = ResultCode::Cancelled;
-            break;
-        }
-        TFileInfoRec& p = list_[pivot].rec;
+        const TFileInfoRec& p = list_[pivot].rec;
         if (p.InBlock() || p.Unreadable()) continue;
         if (pureNameSearch) host_.LogLine(comparePrefix_ + platform::Utf8ToU16(list_[pivot].name));
-        members.clear();
-        if (p.inode != 0) members.emplace_back(p.device, p.inode);
-        index.For(pivot, candidates);
-        const std::string pivotFull = FullPath(list_[pivot]);
-        if (similarity && o.comparePixels) AnnounceFingerprints(pivot, pivotFull, candidates);
-        int visited = 0;
-        bool stop = false;
-        for (std::size_t cand : candidates) {
-            if (++visited % PumpEveryCandidates == 0) {
-                host_.Pump();
-                if (Stopped()) break;
-            }
-            WaitWhilePaused();
-            if (Stopped()) break;
-            TFileInfoRec& c = list_[cand].rec;
-            if (c.InBlock()) continue;
-            if (o.scope != SearchScope::AllFiles &&
-                !ScopeAccepts(pivotFull, FullPath(list_[cand]), o.scope, run_.base1, run_.base2))
-                continue;
-            // A file reached by two paths is never its own duplicate.
-            if (c.inode != 0 && std::find(members.begin(), members.end(), std::make_pair(c.device, c.inode)) !=
-                                    members.end())
-                continue;
-            uint8_t value = 0;
-            Verdict verdict = similarity ? SimilarityTests(pivot, cand, value) : ExactTests(pivot, cand, value);
-            if (verdict == Verdict::LeaveCandidates) break;
-            if (verdict == Verdict::Skip) continue;
-            ++duplicates_;
-            c.blockNumber = static_cast<int32_t>(pivot);
-            c.similarity = value;
-            if (!p.InBlock()) {
-                p.blockNumber = static_cast<int32_t>(pivot);
-                p.similarity = 100;
-            }
-            if (c.inode != 0) members.emplace_back(c.device, c.inode);
-            duplicateBytes_ += c.size;
-            WriteStatus(phrase);
-            if (o.maxDuplicates >= 1 && duplicates_ >= o.maxDuplicates) {
-                code_ = ResultCode::MaxReached;
-                stop = true;
-                break;
-            }
+        index.For(pivot, candidates_);
+        if (SweepCandidates(pivot, similarity, phrase)) {
+            code_ = ResultCode::MaxReached;
+            break;
         }
-        if (stop) break;
         // A stop inside the last pivot's candidates must not read as a completed run.
-        if (Stopped()) {
-            code_ = host_.ShuttingDown() ? ResultCode::ShuttingDown : ResultCode::Cancelled;
+        if (control_.Stopped()) {
+            code_ = control_.StopCode();
             break;
         }
     }
     return duplicates_;
+}
+
+// Tests the pivot against its candidates and puts those that pass into its
+// block. True when the duplicate limit is reached.
+bool TFileSearch::SweepCandidates(std::size_t pivot, bool similarity, int phrase) {
+    const TSeekOptionsRec& o = run_.options;
+    TFileInfoRec& p = list_[pivot].rec;
+    blockMembers_.clear();
+    if (p.inode != 0) blockMembers_.emplace_back(p.device, p.inode);
+    const std::string pivotFull = FullPath(list_[pivot]);
+    if (similarity && o.comparePixels) AnnounceFingerprints(pivot, pivotFull, candidates_);
+    int visited = 0;
+    for (std::size_t cand : candidates_) {
+        if (++visited % PumpEveryCandidates == 0) {
+            host_.Pump();
+            if (control_.Stopped()) break;
+        }
+        control_.WaitWhilePaused();
+        if (control_.Stopped()) break;
+        TFileInfoRec& c = list_[cand].rec;
+        if (c.InBlock()) continue;
+        if (o.scope != SearchScope::AllFiles &&
+            !ScopeAccepts(pivotFull, FullPath(list_[cand]), o.scope, run_.base1, run_.base2))
+            continue;
+        // A file reached by two paths is never its own duplicate.
+        if (c.inode != 0 && std::find(blockMembers_.begin(), blockMembers_.end(), std::make_pair(c.device, c.inode)) !=
+                                blockMembers_.end())
+            continue;
+        uint8_t value = 0;
+        const Verdict verdict = similarity ? SimilarityTests(pivot, cand, value) : ExactTests(pivot, cand, value);
+        if (verdict == Verdict::LeaveCandidates) break;
+        if (verdict == Verdict::Skip) continue;
+        ++duplicates_;
+        c.blockNumber = static_cast<int32_t>(pivot);
+        c.similarity = value;
+        if (!p.InBlock()) {
+            p.blockNumber = static_cast<int32_t>(pivot);
+            p.similarity = 100;
+        }
+        if (c.inode != 0) blockMembers_.emplace_back(c.device, c.inode);
+        duplicateBytes_ += c.size;
+        WriteStatus(phrase);
+        if (o.maxDuplicates >= 1 && duplicates_ >= o.maxDuplicates) return true;
+    }
+    return false;
 }

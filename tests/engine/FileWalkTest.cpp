@@ -1,12 +1,12 @@
 #include "tests/support/TempTree.h"
 
-#include "engine/FileList.h"
+#include "engine/FileWalk.h"
 
 #include <sys/stat.h>
 
 namespace {
 
-struct QuietHost : ISearchHost {
+struct TQuietHost : ISearchHost {
     int pumps = 0;
     std::vector<std::u16string> log;
     void Pump() override { ++pumps; }
@@ -21,23 +21,24 @@ std::vector<std::string> Names(const TFileList& list) {
 
 } // namespace
 
-class WalkTest : public ::testing::Test {
+class FileWalkTest : public ::testing::Test {
 protected:
     TempTree tree;
     TFileFilter filter;
     TSearchState state;
-    QuietHost host;
+    TQuietHost host;
+    TRunControl control{state, host};
     TFileList list;
 
     void Walk(const std::string& folder, const std::string& relBase, bool subfolders = true,
               std::vector<std::string> protectedFolders = {}) {
-        TWalkContext ctx{list, filter, relBase, subfolders, std::move(protectedFolders), state, host, u"read ", {}};
+        TWalkContext ctx{list, filter, relBase, subfolders, std::move(protectedFolders), control, u"read ", {}};
         state.Set(SearchState::Running);
         WalkFolder(ctx, folder);
     }
 };
 
-TEST_F(WalkTest, CollectsRegularFilesOnly) {
+TEST_F(FileWalkTest, CollectsRegularFilesOnly) {
     tree.Write("d/b.txt", "bb");
     tree.Write("d/.hidden", "h");
     tree.Write("d/empty", "");
@@ -63,7 +64,7 @@ TEST_F(WalkTest, CollectsRegularFilesOnly) {
     EXPECT_EQ(list.size(), 2u);
 }
 
-TEST_F(WalkTest, MarksProtectedAndReadOnlyFiles) {
+TEST_F(FileWalkTest, MarksProtectedAndReadOnlyFiles) {
     tree.Write("d/plain", "p");
     const std::string ro = tree.Write("d/readonly", "r");
     ::chmod(ro.c_str(), 0444);
@@ -77,7 +78,7 @@ TEST_F(WalkTest, MarksProtectedAndReadOnlyFiles) {
     for (const auto& i : list) EXPECT_EQ(i.rec.blockNumber, -1);
 }
 
-TEST_F(WalkTest, SizeAndExtensionFilter) {
+TEST_F(FileWalkTest, SizeAndExtensionFilter) {
     tree.Write("d/small.jpg", std::string(1023, 'a'));
     tree.Write("d/big.jpg", std::string(2048, 'a'));
     tree.Write("d/big.png", std::string(2048, 'a'));
@@ -87,7 +88,7 @@ TEST_F(WalkTest, SizeAndExtensionFilter) {
     EXPECT_EQ(Names(list), std::vector<std::string>{"big.jpg"});
 }
 
-TEST_F(WalkTest, OverlongFolderContributesNoFilesButIsStillWalked) {
+TEST_F(FileWalkTest, OverlongFolderContributesNoFilesButIsStillWalked) {
     // Build a folder path just over the limit, with a subfolder below it.
     std::string rel = "d";
     while (tree.Path(rel).size() <= 4092 - 200) rel += "/" + std::string(200, 'n');
@@ -101,17 +102,18 @@ TEST_F(WalkTest, OverlongFolderContributesNoFilesButIsStillWalked) {
     EXPECT_NE(list[0].name.find("kept.txt"), std::string::npos);
 }
 
-TEST_F(WalkTest, CancelStopsTheWalk) {
+TEST_F(FileWalkTest, CancelStopsTheWalk) {
     for (int i = 0; i < 600; ++i) tree.Write("d/f" + std::to_string(i), "x");
     tree.Write("d/sub/late", "x");
-    struct CancellingHost : QuietHost {
+    struct TCancellingHost : TQuietHost {
         TSearchState* s = nullptr;
         void Pump() override {
             if (++pumps == 2) s->Set(SearchState::CancelRequested);
         }
     } cancelling;
     cancelling.s = &state;
-    TWalkContext ctx{list, filter, tree.Path("d/"), true, {}, state, cancelling, u"", {}};
+    const TRunControl cancellable{state, cancelling};
+    TWalkContext ctx{list, filter, tree.Path("d/"), true, {}, cancellable, u"", {}};
     state.Set(SearchState::Running);
     WalkFolder(ctx, tree.Path("d/"));
     EXPECT_LT(list.size(), 600u);
@@ -133,43 +135,27 @@ TEST(CertainFile, Insert) {
     EXPECT_EQ(list.size(), 5u);
 }
 
-TEST(ResultList, BlocksColoursAndOrder) {
-    // Seven blocks of two files, interleaved in the file list, plus loners.
-    TFileList list;
-    const int blocks = 7;
-    for (int b = 0; b < blocks; ++b) {
-        TFileItem first;
-        first.name = "first" + std::to_string(b);
-        list.push_back(first);
-    }
-    for (int b = 0; b < blocks; ++b) {
-        TFileItem member;
-        member.name = "member" + std::to_string(b);
-        list.push_back(member);
-        list.push_back(TFileItem{"loner" + std::to_string(b), {}});
-    }
-    for (int b = 0; b < blocks; ++b) {
-        list[static_cast<std::size_t>(b)].rec.blockNumber = b;
-        list[static_cast<std::size_t>(blocks + 2 * b)].rec.blockNumber = b;
-    }
-    TResultList results;
-    int width = BuildResultList(list, results, [](const std::string& s) { return static_cast<int>(s.size()) * 7; });
-    EXPECT_TRUE(list.empty());
-    ASSERT_EQ(results.size(), 14u);
-    EXPECT_EQ(width, 7 * 7 + 20);
-    const uint32_t colours[] = {0xFFFFFF, 0xD0FFD0, 0xFFFFFF, 0xD0D0FF, 0xFFFFFF, 0xE0E0E0, 0xFFFFFF};
-    for (int b = 0; b < blocks; ++b) {
-        const TFileItem& f = results[static_cast<std::size_t>(2 * b)];
-        const TFileItem& m = results[static_cast<std::size_t>(2 * b + 1)];
-        EXPECT_EQ(f.name, "first" + std::to_string(b));
-        EXPECT_EQ(m.name, "member" + std::to_string(b));
-        EXPECT_EQ(f.rec.firstOfBlock, 1);
-        EXPECT_EQ(m.rec.firstOfBlock, 0);
-        EXPECT_EQ(f.rec.blockNumber, 2 * b);
-        EXPECT_EQ(m.rec.blockNumber, 2 * b);
-        EXPECT_EQ(f.rec.blockColour, colours[b]);
-        EXPECT_EQ(m.rec.blockColour, colours[b]);
-    }
+// The certain file heads the list whether the walk found it or not, and the
+// walk's order of the other files is kept.
+TEST(CertainFile, PlacedFirst) {
+    TempTree tree;
+    const std::string certain = tree.Write("d/c.txt", "abc");
+    auto listOf = [](std::vector<std::string> names) {
+        TFileList list;
+        for (std::string& n : names) list.push_back(TFileItem{std::move(n), {}});
+        return list;
+    };
+    TFileList found = listOf({"z", "a", certain, "m"});
+    EXPECT_TRUE(PlaceCertainFile(found, certain, true));
+    EXPECT_EQ(Names(found), (std::vector<std::string>{certain, "z", "a", "m"}));
+
+    TFileList notFound = listOf({"z", "a"});
+    EXPECT_TRUE(PlaceCertainFile(notFound, certain, true));
+    EXPECT_EQ(Names(notFound), (std::vector<std::string>{certain, "z", "a"}));
+    EXPECT_EQ(notFound[0].rec.size, 3u);
+
+    TFileList missing = listOf({"z"});
+    EXPECT_FALSE(PlaceCertainFile(missing, tree.Path("d/none.txt"), true));
 }
 
 TEST(SortFileList, CaseInsensitiveOrder) {
@@ -185,7 +171,7 @@ TEST(SortFileList, CaseInsensitiveOrder) {
     EXPECT_LT(pos("b.txt"), pos("C/x"));
 }
 
-TEST_F(WalkTest, AFolderMountedInsideItselfIsWalkedOnce) {
+TEST_F(FileWalkTest, AFolderMountedInsideItselfIsWalkedOnce) {
     tree.Write("d/x.txt", "x");
     tree.Folder("d/loop");
     // A bind mount needs privileges; without them there is nothing to test here.

@@ -1,7 +1,8 @@
-#include "engine/FileList.h"
+#include "engine/FileWalk.h"
 
 #include "platform/FileSystem.h"
 #include "platform/PathUtil.h"
+#include "platform/SystemFolders.h"
 #include "platform/TextUtf.h"
 
 #include <QCollator>
@@ -9,9 +10,7 @@
 #include <QString>
 
 #include <algorithm>
-#include <chrono>
 #include <numeric>
-#include <thread>
 
 namespace {
 
@@ -44,8 +43,7 @@ QString NameText(const std::string& name) {
 }
 
 // Sorts the items by name with collation keys computed once per name.
-template <typename T, typename NameOf>
-void SortByCollation(std::vector<T>& items, NameOf nameOf) {
+template <typename T, typename NameOf> void SortByCollation(std::vector<T>& items, NameOf nameOf) {
     std::vector<QCollatorSortKey> keys;
     keys.reserve(items.size());
     for (const T& item : items) keys.push_back(Collator().sortKey(NameText(nameOf(item))));
@@ -64,11 +62,11 @@ void SortByCollation(std::vector<T>& items, NameOf nameOf) {
 
 } // namespace
 
-void TWalkContext::WaitWhilePaused() const {
-    while (state.Get() == SearchState::Paused && !Stopped()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        host.Pump();
-    }
+std::vector<std::string> ProtectedFolders() {
+    std::vector<std::string> folders;
+    for (const std::string& r : platform::SystemRoots()) folders.push_back(platform::PathKey(r));
+    folders.push_back(platform::PathKey(platform::ProgramsFolder()));
+    return folders;
 }
 
 void SortNames(std::vector<std::string>& names) {
@@ -80,9 +78,9 @@ void SortFileList(TFileList& list) {
 }
 
 void WalkFolder(TWalkContext& ctx, const std::string& folder) {
-    ctx.host.LogLine(ctx.readPrefix + platform::Utf8ToU16(folder));
-    ctx.host.Pump();
-    if (ctx.Stopped()) return;
+    ctx.control.Host().LogLine(ctx.readPrefix + platform::Utf8ToU16(folder));
+    ctx.control.Host().Pump();
+    if (ctx.control.Stopped()) return;
 
     const bool listFiles = folder.size() <= MaxFolderLength;
     const std::string storedFolder =
@@ -106,8 +104,8 @@ void WalkFolder(TWalkContext& ctx, const std::string& folder) {
 
     platform::EnumerateFolder(folder, [&](const platform::TDirEntry& e) {
         if (++counted % PumpEveryEntries == 0) {
-            ctx.host.Pump();
-            if (ctx.Stopped()) return false;
+            ctx.control.Host().Pump();
+            if (ctx.control.Stopped()) return false;
         }
         if (e.kind == platform::EntryKind::Directory) {
             if (ctx.includeSubfolders) {
@@ -136,15 +134,15 @@ void WalkFolder(TWalkContext& ctx, const std::string& folder) {
         return true;
     });
 
-    ctx.WaitWhilePaused();
-    if (ctx.Stopped() || !ctx.includeSubfolders) return;
+    ctx.control.WaitWhilePaused();
+    if (ctx.control.Stopped() || !ctx.includeSubfolders) return;
 
     SortNames(subfolders);
     // A bind mount can make a folder its own descendant; such a loop is not entered again.
     if (haveDevice) ctx.ancestors.emplace_back(folderDevice, folderInode);
     for (const std::string& name : subfolders) {
         WalkFolder(ctx, folder + name + platform::PathDelim);
-        if (ctx.state.Get() == SearchState::CancelRequested) break;
+        if (ctx.control.CancelRequested()) break;
     }
     if (haveDevice) ctx.ancestors.pop_back();
 }
@@ -172,53 +170,11 @@ bool AddCertainFile(TFileList& list, std::size_t position, const std::string& pa
     return true;
 }
 
-uint64_t TotalSize(const TFileList& list) {
-    uint64_t total = 0;
-    for (const TFileItem& i : list) total += i.rec.size;
-    return total;
-}
-
-std::size_t FilesInBlocks(const TFileList& list) {
-    return static_cast<std::size_t>(
-        std::count_if(list.begin(), list.end(), [](const TFileItem& i) { return i.rec.blockNumber >= 0; }));
-}
-
-int BuildResultList(TFileList& list, TResultList& results, const std::function<int(const std::string&)>& textWidth) {
-    results.reserve(results.size() + FilesInBlocks(list));
-    // Members of each block in list order, gathered in one pass.
-    std::vector<std::vector<std::size_t>> members(list.size());
-    for (std::size_t k = 0; k < list.size(); ++k) {
-        int32_t b = list[k].rec.blockNumber;
-        if (b >= 0 && static_cast<std::size_t>(b) != k && static_cast<std::size_t>(b) < list.size())
-            members[static_cast<std::size_t>(b)].push_back(k);
-    }
-    int widest = 0;
-    std::size_t widestChars = 0;
-    auto measure = [&](const std::string& name) {
-        if (!textWidth || name.size() * 2 <= widestChars) return;
-        int w = textWidth(name);
-        if (w > widest) {
-            widest = w;
-            widestChars = name.size();
-        }
-    };
-    std::size_t colour = 0;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        if (list[i].rec.blockNumber != static_cast<int32_t>(i)) continue;
-        const auto row = static_cast<int32_t>(results.size());
-        auto move = [&](std::size_t k, uint8_t first) {
-            TFileItem& item = list[k];
-            item.rec.firstOfBlock = first;
-            item.rec.blockColour = BlockColours[colour];
-            item.rec.blockNumber = row;
-            measure(item.name);
-            results.push_back(std::move(item));
-        };
-        move(i, 1);
-        for (std::size_t k : members[i]) move(k, 0);
-        colour = (colour + 1) % 6;
-    }
-    list.clear();
-    list.shrink_to_fit();
-    return widest + 20;
+bool PlaceCertainFile(TFileList& list, const std::string& path, bool contentsCompared) {
+    const std::string key = platform::PathKey(path);
+    auto it =
+        std::find_if(list.begin(), list.end(), [&](const TFileItem& i) { return platform::PathKey(i.name) == key; });
+    if (it == list.end()) return AddCertainFile(list, 0, path, contentsCompared);
+    std::rotate(list.begin(), it, it + 1);
+    return true;
 }

@@ -1,0 +1,94 @@
+#include "engine/CandidateIndex.h"
+
+#include <algorithm>
+
+TCandidateIndex::Kind TCandidateIndex::Choose(const TSeekOptionsRec& o, bool similarity) {
+    if (!similarity) {
+        if (o.compareContents) return Kind::SameSize;
+        if (o.compareNames) return o.nameMin >= 100 ? Kind::SameName : (o.nameMin > 0 ? Kind::NameLength : Kind::All);
+        return Kind::All;
+    }
+    // Pixel similarity has no size window: only the names can narrow it.
+    if (!o.comparePixels) return Kind::SizeWindow;
+    if (o.compareNames && o.nameMin > 0) return o.nameMin >= 100 ? Kind::SameName : Kind::NameLength;
+    return Kind::All;
+}
+
+TCandidateIndex::TCandidateIndex(const TFileList& list, const std::vector<namecompare::TNameParts>& names, Kind kind,
+                                 const TSeekOptionsRec& options)
+    : list_(list), names_(names), kind_(kind), options_(options) {
+    const std::size_t n = list.size();
+    switch (kind) {
+    case Kind::All:
+        break;
+    case Kind::SameSize:
+        for (std::size_t i = 0; i < n; ++i) bySize_[list[i].rec.size].push_back(i);
+        break;
+    case Kind::SameName:
+        for (std::size_t i = 0; i < n; ++i) byName_[NameKey(i)].push_back(i);
+        break;
+    case Kind::NameLength:
+        for (std::size_t i = 0; i < n; ++i) byLength_[names[i].stripped.size()].push_back(i);
+        break;
+    case Kind::SizeWindow:
+        sorted_.reserve(n);
+        for (std::size_t i = 0; i < n; ++i) sorted_.push_back({list[i].rec.size, i});
+        std::sort(sorted_.begin(), sorted_.end());
+        break;
+    }
+}
+
+void TCandidateIndex::For(std::size_t pivot, std::vector<std::size_t>& out) const {
+    out.clear();
+    auto after = [&](const std::vector<std::size_t>& bucket) {
+        out.insert(out.end(), std::upper_bound(bucket.begin(), bucket.end(), pivot), bucket.end());
+    };
+    switch (kind_) {
+    case Kind::All:
+        AllAfter(pivot, out);
+        return;
+    case Kind::SameSize:
+        after(bySize_.at(list_[pivot].rec.size));
+        return;
+    case Kind::SameName:
+        after(byName_.at(NameKey(pivot)));
+        return;
+    case Kind::NameLength: {
+        // Names whose lengths differ by 10 or more are never similar.
+        const std::size_t len = names_[pivot].stripped.size();
+        for (auto it = byLength_.lower_bound(len >= 9 ? len - 9 : 0); it != byLength_.end() && it->first <= len + 9;
+             ++it)
+            after(it->second);
+        std::sort(out.begin(), out.end());
+        return;
+    }
+    case Kind::SizeWindow: {
+        const uint64_t s = list_[pivot].rec.size;
+        const uint64_t min = options_.contentMin;
+        if (s < 200 || min == 0) {
+            if (min == 0) AllAfter(pivot, out);
+            return;
+        }
+        // SizeSimilarity(s, c) >= min needs min*max <= 100*smaller (within truncation).
+        const uint64_t lo = std::max<uint64_t>(200, (min * s + 99) / 100);
+        const uint64_t hi = s * 100 / min;
+        auto first = std::lower_bound(sorted_.begin(), sorted_.end(), std::pair<uint64_t, std::size_t>{lo, 0});
+        for (auto it = first; it != sorted_.end() && it->first <= hi; ++it)
+            if (it->second > pivot) out.push_back(it->second);
+        std::sort(out.begin(), out.end());
+        return;
+    }
+    }
+}
+
+void TCandidateIndex::AllAfter(std::size_t pivot, std::vector<std::size_t>& out) const {
+    for (std::size_t i = pivot + 1; i < list_.size(); ++i) out.push_back(i);
+}
+
+// At 100 % names are similar exactly when the (cut) names are equal, and the
+// extensions too unless different extensions are allowed.
+std::u16string TCandidateIndex::NameKey(std::size_t i) const {
+    const auto& p = names_[i];
+    if (options_.diffExtsAllowed) return p.name;
+    return p.name + u'\0' + p.ext;
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The candidates of a pivot that can pass the comparison loop's cheap tests,
+// in list order.
+//
+// The plain loop tries every later file against the pivot. Each kind of index
+// yields a subset of those files that still holds every file the cheap tests
+// (size, name, size window) could accept, in the same ascending order, so the
+// loop finds the same blocks while visiting far fewer pairs.
+#include "engine/NameCompare.h"
+#include "engine/SearchTypes.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+class TCandidateIndex {
+public:
+    enum class Kind {
+        All,        // every later file
+        SameSize,   // identical contents need identical sizes
+        SameName,   // names similar at 100 %: equal (cut) names
+        NameLength, // similar names differ in length by less than 10
+        SizeWindow, // sizes within the similarity window of the pivot's
+    };
+
+    // The index the run's tests allow; All when no cheap test narrows the candidates.
+    static Kind Choose(const TSeekOptionsRec& options, bool similarity);
+
+    // names: the prepared names of the list when names are compared, else empty
+    // (and then the kind must not look at names).
+    TCandidateIndex(const TFileList& list, const std::vector<namecompare::TNameParts>& names, Kind kind,
+                    const TSeekOptionsRec& options);
+
+    // Fills out with the candidate positions after the pivot, ascending.
+    void For(std::size_t pivot, std::vector<std::size_t>& out) const;
+
+private:
+    void AllAfter(std::size_t pivot, std::vector<std::size_t>& out) const;
+    std::u16string NameKey(std::size_t i) const;
+
+    const TFileList& list_;
+    const std::vector<namecompare::TNameParts>& names_;
+    Kind kind_;
+    const TSeekOptionsRec& options_;
+    std::unordered_map<uint64_t, std::vector<std::size_t>> bySize_;
+    std::unordered_map<std::u16string, std::vector<std::size_t>> byName_;
+    std::map<std::size_t, std::vector<std::size_t>> byLength_;
+    std::vector<std::pair<uint64_t, std::size_t>> sorted_;
+};
