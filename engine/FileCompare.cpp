@@ -12,21 +12,6 @@
 
 namespace filecompare {
 
-namespace {
-
-// Closes the handle when the scope ends.
-struct Fd {
-    int fd = -1;
-    explicit Fd(int f) : fd(f) {}
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-};
-
-} // namespace
-
 bool TCompareBuffers::Obtain() {
     if (a_) return true;
     a_.reset(new (std::nothrow) char[CompareBufferSize]);
@@ -43,28 +28,25 @@ void TCompareBuffers::Release() {
     b_.reset();
 }
 
-int OpenRegularFile(const std::string& path, uint64_t* size) {
+platform::TFileHandle OpenRegularFile(const std::string& path, uint64_t* size) {
     // O_NONBLOCK: a FIFO put where a file was must not hang the open.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return -1;
+    platform::TFileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+    if (!file) return file;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
+    if (::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
     // Reads are sequential and large; let the kernel read ahead generously.
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    ::posix_fadvise(file.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     if (size) *size = static_cast<uint64_t>(st.st_size);
-    return fd;
+    return file;
 }
 
 int32_t QuickChecksum(TCompareBuffers& buffers, const std::string& path) {
     if (!buffers.Obtain()) return -1;
     uint64_t size = 0;
-    Fd f(OpenRegularFile(path, &size));
-    if (f.fd < 0) return -1;
+    const platform::TFileHandle file = OpenRegularFile(path, &size);
+    if (!file) return -1;
     std::size_t n = size < QuickChecksumBytes ? static_cast<std::size_t>(size) : QuickChecksumBytes;
-    if (!platform::ReadAll(f.fd, buffers.A(), n)) return -1;
+    if (!platform::ReadAll(file.Get(), buffers.A(), n)) return -1;
     uint32_t sum = 0;
     const auto* bytes = reinterpret_cast<const unsigned char*>(buffers.A());
     for (std::size_t i = 0; i + 4 <= n; i += 4) {
@@ -79,10 +61,10 @@ bool IdenticalContents(TCompareBuffers& buffers, const std::string& path1, const
                        const CancelCheck& cancelled) {
     if (!buffers.Obtain()) return false;
     uint64_t size1 = 0, size2 = 0;
-    Fd f1(OpenRegularFile(path1, &size1));
-    if (f1.fd < 0) return false;
-    Fd f2(OpenRegularFile(path2, &size2));
-    if (f2.fd < 0 || size1 != size2) return false;
+    const platform::TFileHandle file1 = OpenRegularFile(path1, &size1);
+    if (!file1) return false;
+    const platform::TFileHandle file2 = OpenRegularFile(path2, &size2);
+    if (!file2 || size1 != size2) return false;
     uint64_t remaining = size1;
     bool first = true;
     while (remaining > 0) {
@@ -91,7 +73,8 @@ bool IdenticalContents(TCompareBuffers& buffers, const std::string& path1, const
         if (first && size1 > FirstChunkThreshold) chunk = QuickChecksumBytes;
         if (!first && cancelled && cancelled()) return false;
         first = false;
-        if (!platform::ReadAll(f1.fd, buffers.A(), chunk) || !platform::ReadAll(f2.fd, buffers.B(), chunk)) return false;
+        if (!platform::ReadAll(file1.Get(), buffers.A(), chunk) || !platform::ReadAll(file2.Get(), buffers.B(), chunk))
+            return false;
         if (std::memcmp(buffers.A(), buffers.B(), chunk) != 0) return false;
         remaining -= chunk;
     }
@@ -131,9 +114,9 @@ bool TFileBlockReader::Open(const std::string& path) {
     if (opened_ && path == fileName_) return true;
     Close();
     uint64_t size = 0;
-    int fd = OpenRegularFile(path, &size);
-    if (fd < 0) return false;
-    fd_ = fd;
+    platform::TFileHandle file = OpenRegularFile(path, &size);
+    if (!file) return false;
+    file_ = std::move(file);
     fileName_ = path;
     fileSize_ = size;
     opened_ = true;
@@ -149,8 +132,7 @@ void TFileBlockReader::FreeBuffer() {
 
 void TFileBlockReader::Close() {
     FreeBuffer();
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    file_.Reset();
     opened_ = false;
     fileName_.clear();
     fileSize_ = 0;
@@ -165,10 +147,10 @@ LoadStatus TFileBlockReader::Load(int64_t size, int64_t position) {
     if (bufferLoaded_ && pos >= bufferPos_ && pos + len <= bufferPos_ + bufferSize_) return LoadStatus::Done;
     FreeBuffer();
     if (size == 0) return LoadStatus::Done;
-    if (fd_ < 0) return LoadStatus::ReadError; // handle closed and range not in memory
+    if (!file_) return LoadStatus::ReadError; // handle closed and range not in memory
     buffer_.reset(new (std::nothrow) unsigned char[len]);
     if (!buffer_) return LoadStatus::TooLarge;
-    if (!platform::PReadAll(fd_, buffer_.get(), static_cast<std::size_t>(len), pos)) {
+    if (!platform::PReadAll(file_.Get(), buffer_.get(), static_cast<std::size_t>(len), pos)) {
         FreeBuffer();
         return LoadStatus::ReadError;
     }
@@ -177,8 +159,7 @@ LoadStatus TFileBlockReader::Load(int64_t size, int64_t position) {
     bufferLoaded_ = true;
     if (pos == 0 && len == fileSize_) {
         // The whole file sits in memory; later loads are served from the buffer.
-        ::close(fd_);
-        fd_ = -1;
+        file_.Reset();
     }
     return LoadStatus::Done;
 }

@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/FileHandle.h"
+
 namespace filecompare {
 
 inline constexpr std::size_t CompareBufferSize = 524288;
@@ -33,8 +35,8 @@ private:
     std::unique_ptr<char[]> a_, b_;
 };
 
-// Opens a regular file read-only (no FIFOs, devices or links); -1 on failure.
-int OpenRegularFile(const std::string& path, uint64_t* size = nullptr);
+// Opens a regular file read-only (no FIFOs, devices or links); an empty handle on failure.
+platform::TFileHandle OpenRegularFile(const std::string& path, uint64_t* size = nullptr);
 
 // -1 on any failure, else the sum of the first 30720 bytes as little-endian
 // 32-bit words (never 0 or -1).
@@ -80,7 +82,7 @@ public:
 
 private:
     std::string fileName_;
-    int fd_ = -1;
+    platform::TFileHandle file_;
     bool opened_ = false;
     std::unique_ptr<unsigned char[]> buffer_;
     uint64_t bufferSize_ = 0;

@@ -1,5 +1,6 @@
 #include "engine/ImageCompare.h"
 
+#include "platform/FileHandle.h"
 #include "platform/FileIo.h"
 
 #include "engine/ImageDecoder.h"
@@ -197,6 +198,16 @@ std::string StoreTimeText() {
 
 TFingerprintStore::TFingerprintStore(std::string folder) : folder_(std::move(folder)) {}
 
+namespace {
+
+// Creates an empty file that must not exist yet; false with errno set otherwise.
+bool CreateExclusive(const std::string& path) {
+    const platform::TFileHandle file(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+    return file.IsOpen();
+}
+
+} // namespace
+
 bool TFingerprintStore::EnsureOpen() {
     if (db_.IsOpen()) return true;
     const std::string folder = folder_.empty() ? platform::TempFolder() : folder_;
@@ -211,19 +222,15 @@ bool TFingerprintStore::EnsureOpen() {
             text.replace(12, 3, digits);
         }
         const std::string base = folder + "Quillon " + text;
-        const int fd = ::open((base + ".hbi").c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd < 0) {
+        if (!CreateExclusive(base + ".hbi")) {
             if (errno == EEXIST) continue;
             return false;
         }
-        ::close(fd);
-        const int data = ::open((base + ".hbd").c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (data < 0) {
+        if (!CreateExclusive(base + ".hbd")) {
             ::unlink((base + ".hbi").c_str());
             if (errno == EEXIST) continue;
             return false;
         }
-        ::close(data);
         if (db_.Open(base)) return true;
         ::unlink((base + ".hbi").c_str());
         ::unlink((base + ".hbd").c_str());

@@ -87,13 +87,11 @@ bool LoadBitmap(const std::string& path, TBitmap24& into) {
     into.bytes.clear();
     if (!DecodersAvailable()) return false;
     // Opened by us: a FIFO, device or link in place of a picture is never read.
-    const int fd = filecompare::OpenRegularFile(path);
-    if (fd < 0) return false;
+    platform::TFileHandle handle = filecompare::OpenRegularFile(path);
+    if (!handle) return false;
     QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return false;
-    }
+    if (!file.open(handle.Get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return false;
+    handle.Release(); // the QFile closes it now
     QImageReader reader(&file);
     // The format comes from the contents only; a name proves nothing.
     reader.setDecideFormatFromContent(true);

@@ -15,21 +15,18 @@ namespace {
 // Opens an existing store file for reading and writing, or creates it. Only a
 // regular file is used, never through a symbolic link: the names are
 // predictable and the temporary folder is shared with other users.
-int OpenOrCreate(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0 && errno == ENOENT) {
+platform::TFileHandle OpenOrCreate(const std::string& path) {
+    platform::TFileHandle file(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+    if (!file && errno == ENOENT) {
         std::error_code ec;
         const std::filesystem::path folder = std::filesystem::path(path).parent_path();
         if (!folder.empty()) std::filesystem::create_directories(folder, ec);
-        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        file.Reset(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
     }
-    if (fd < 0) return -1;
+    if (!file) return file;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
+    if (::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    return file;
 }
 
 
@@ -38,22 +35,22 @@ int OpenOrCreate(const std::string& path) {
 bool TRecordStore::Open(const std::string& baseName) {
     Close();
     highest_ = 0;
-    indexFd_ = OpenOrCreate(baseName + ".hbi");
-    if (indexFd_ < 0) return false;
+    indexFile_ = OpenOrCreate(baseName + ".hbi");
+    if (!indexFile_) return false;
     struct stat st {};
-    if (::fstat(indexFd_, &st) != 0) {
+    if (::fstat(indexFile_.Get(), &st) != 0) {
         Close();
         return false;
     }
     // A torn last entry (a crash while writing) is not an entry.
     const std::size_t count = static_cast<std::size_t>(st.st_size) / EntrySize;
     std::vector<uint8_t> raw(count * EntrySize);
-    if (!raw.empty() && !platform::PReadAll(indexFd_, raw.data(), raw.size(), 0)) {
+    if (!raw.empty() && !platform::PReadAll(indexFile_.Get(), raw.data(), raw.size(), 0)) {
         Close();
         return false;
     }
-    dataFd_ = OpenOrCreate(baseName + ".hbd");
-    if (dataFd_ < 0) {
+    dataFile_ = OpenOrCreate(baseName + ".hbd");
+    if (!dataFile_) {
         Close();
         return false;
     }
@@ -110,7 +107,7 @@ bool TRecordStore::Store(int32_t& number, int16_t type, const uint8_t* bytes, in
                 entry.offset = e.offset;
                 e = entry;
                 indexChanged_ = true;
-                return platform::PWriteAll(dataFd_, bytes, static_cast<std::size_t>(m), e.offset);
+                return platform::PWriteAll(dataFile_.Get(), bytes, static_cast<std::size_t>(m), e.offset);
             }
             e.number = 0;
             positions_.erase(number);
@@ -149,7 +146,7 @@ bool TRecordStore::Store(int32_t& number, int16_t type, const uint8_t* bytes, in
         positions_[number] = static_cast<std::size_t>(at);
     }
     indexChanged_ = true;
-    if (!platform::PWriteAll(dataFd_, bytes, static_cast<std::size_t>(m), entry.offset)) {
+    if (!platform::PWriteAll(dataFile_.Get(), bytes, static_cast<std::size_t>(m), entry.offset)) {
         // The slot holds no valid bytes: give it back rather than leave a broken record.
         entries_[static_cast<std::size_t>(at)].number = 0;
         positions_.erase(number);
@@ -166,7 +163,7 @@ bool TRecordStore::Read(int32_t number, std::vector<uint8_t>& bytes) const {
     const TEntry& e = entries_[static_cast<std::size_t>(at)];
     if (e.offset < 0 || e.length < 0) return false;
     bytes.resize(static_cast<std::size_t>(e.length));
-    if (!platform::PReadAll(dataFd_, bytes.data(), bytes.size(), e.offset)) {
+    if (!platform::PReadAll(dataFile_.Get(), bytes.data(), bytes.size(), e.offset)) {
         bytes.clear();
         return false;
     }
@@ -197,17 +194,16 @@ void TRecordStore::Flush() {
         platform::PutLE32(p + 12, e.offset);
         platform::PutLE32(p + 16, e.length);
     }
-    if (entries_.size() < indexFileEntries_ && ::ftruncate(indexFd_, static_cast<off_t>(raw.size())) != 0) return;
-    if (!raw.empty() && !platform::PWriteAll(indexFd_, raw.data(), raw.size(), 0)) return;
+    if (entries_.size() < indexFileEntries_ && ::ftruncate(indexFile_.Get(), static_cast<off_t>(raw.size())) != 0) return;
+    if (!raw.empty() && !platform::PWriteAll(indexFile_.Get(), raw.data(), raw.size(), 0)) return;
     indexFileEntries_ = entries_.size();
     indexChanged_ = false;
 }
 
 void TRecordStore::Close() {
     if (IsOpen()) Flush();
-    if (indexFd_ >= 0) ::close(indexFd_);
-    if (dataFd_ >= 0) ::close(dataFd_);
-    indexFd_ = dataFd_ = -1;
+    indexFile_.Reset();
+    dataFile_.Reset();
     baseName_.clear();
     indexChanged_ = false;
     entries_.clear();

@@ -5,6 +5,8 @@
 // (base name + ".hbd"). Space of freed records is reused; neighbouring free
 // slots are merged when the store is opened. The search keeps the image
 // fingerprints of one run here.
+#include "platform/FileHandle.h"
+
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -43,7 +45,7 @@ public:
     void Close();
     void CloseAndDelete();
 
-    bool IsOpen() const { return indexFd_ >= 0; }
+    bool IsOpen() const { return indexFile_.IsOpen(); }
     const std::string& BaseName() const { return baseName_; }
     int32_t Highest() const { return highest_; }
     const std::vector<TEntry>& Entries() const { return entries_; }
@@ -54,8 +56,8 @@ private:
     void Reindex();
     void MergeFreeSlots();
 
-    int indexFd_ = -1;
-    int dataFd_ = -1;
+    platform::TFileHandle indexFile_;
+    platform::TFileHandle dataFile_;
     std::string baseName_;
     std::vector<TEntry> entries_;
     std::unordered_map<int32_t, std::size_t> positions_;

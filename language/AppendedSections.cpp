@@ -2,6 +2,7 @@
 
 #include "language/SectionFormat.h"
 #include "language/TextFiles.h"
+#include "platform/FileIo.h"
 #include "platform/SystemFolders.h"
 
 #include <algorithm>
@@ -27,7 +28,9 @@ std::size_t FindBytes(std::string_view haystack, std::string_view needle) {
 bool TSectionReader::Init(const std::string& programPath) {
     if (state_ == TState::Ready) return true;
     std::string bytes;
-    if (programPath.empty() || ReadFileBytes(programPath, bytes) != 0) return false;
+    if (programPath.empty() ||
+        platform::ReadFileContents(programPath, {.followLinks = true}, bytes) != platform::ReadFileResult::Done)
+        return false;
     return InitFromBytes(std::move(bytes));
 }
 

@@ -31,26 +31,12 @@ int64_t FileSize64(const std::string& path) {
 }
 
 bool ReadWholeFile(const std::string& path, int64_t maxBytes, std::string& bytes) {
-    bytes.clear();
-    // O_NONBLOCK keeps a FIFO from blocking the open; the type is checked on the handle.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) return false;
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
-              st.st_size < (int64_t(1) << 31);
-    if (ok) {
-        int64_t n = st.st_size;
-        if (maxBytes > 0 && maxBytes < n) n = maxBytes;
-        try {
-            bytes.resize(static_cast<std::size_t>(n));
-        } catch (const std::bad_alloc&) {
-            ok = false;
-        }
-        ok = ok && platform::ReadAll(fd, bytes.data(), bytes.size());
-    }
-    ::close(fd);
-    if (!ok) bytes.clear();
-    return ok;
+    const platform::TReadFileOptions options{.followLinks = false,
+                                             .extent = platform::ReadExtent::StatSize,
+                                             .refuseEmpty = true,
+                                             .sizeLimit = uint64_t(1) << 31,
+                                             .readLimit = maxBytes > 0 ? static_cast<uint64_t>(maxBytes) : 0};
+    return platform::ReadFileContents(path, options, bytes) == platform::ReadFileResult::Done;
 }
 
 bool ClearReadOnly(const std::string& path) {
@@ -60,11 +46,12 @@ bool ClearReadOnly(const std::string& path) {
     return ::chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) == 0;
 }
 
-int ClearReadOnlySystem(const std::string& path) {
+ClearReadOnlyResult ClearReadOnlySystem(const std::string& path) {
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return 1;
-    if (S_ISLNK(st.st_mode) || (st.st_mode & S_IWUSR)) return 0;
-    return ::chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) == 0 ? 0 : 2;
+    if (::lstat(path.c_str(), &st) != 0) return ClearReadOnlyResult::NotFound;
+    if (S_ISLNK(st.st_mode) || (st.st_mode & S_IWUSR)) return ClearReadOnlyResult::Cleared;
+    return ::chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) == 0 ? ClearReadOnlyResult::Cleared
+                                                                       : ClearReadOnlyResult::Failed;
 }
 
 bool DeleteFileForce(const std::string& path) {

@@ -16,8 +16,12 @@ int64_t FileSize64(const std::string& path);
 // False, with bytes emptied, for an empty, missing, non-regular or 2 GiB+ file.
 bool ReadWholeFile(const std::string& path, int64_t maxBytes, std::string& bytes);
 bool ClearReadOnly(const std::string& path);
-// 1 if not found; 0 if nothing was protected or the protection was cleared; 2 on failure.
-int ClearReadOnlySystem(const std::string& path);
+enum class ClearReadOnlyResult : uint8_t {
+    Cleared,  // nothing was protected, or the protection was cleared
+    NotFound, // no such path
+    Failed,   // the protection could not be cleared
+};
+ClearReadOnlyResult ClearReadOnlySystem(const std::string& path);
 // True if the file is gone afterwards (or was never there); false for a folder.
 bool DeleteFileForce(const std::string& path);
 std::string GetTempFolder();

@@ -110,3 +110,11 @@ int PosFrom(std::string_view sub, std::string_view text, int start) {
 
 std::u16string TrimU(std::u16string_view text) { return TrimImpl(text); }
 std::string Trim8(std::string_view text) { return TrimImpl(text); }
+
+void ReplaceAll(std::u16string& text, std::u16string_view what, std::u16string_view with) {
+    std::size_t pos = 0;
+    while ((pos = text.find(what, pos)) != std::u16string::npos) {
+        text.replace(pos, what.size(), with);
+        pos += with.size();
+    }
+}

@@ -25,6 +25,9 @@ std::string DropFirstChar(std::string_view text);
 std::u16string DropFirstChar(std::u16string_view text);
 int PosFrom(std::string_view sub, std::string_view text, int start);
 
+// Replaces every occurrence, left to right; inserted text is not scanned again.
+void ReplaceAll(std::u16string& text, std::u16string_view what, std::u16string_view with);
+
 // Trims characters up to code 32 from both ends.
 std::u16string TrimU(std::u16string_view text);
 std::string Trim8(std::string_view text);

@@ -1,6 +1,8 @@
 #include "language/TextFiles.h"
 
 #include "language/WideStringList.h"
+#include "platform/FileHandle.h"
+#include "platform/FileIo.h"
 
 #include <QString>
 #include <QStringDecoder>
@@ -41,32 +43,6 @@ bool IsSystemUtf8(unsigned codePage) { return codePage == CP_ACP || codePage == 
 
 } // namespace
 
-int ReadFileBytes(const std::string& path, std::string& bytes) {
-    bytes.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? 1 : 2;
-    struct stat st {};
-    int result = 0;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        result = 2;
-    } else {
-        char buffer[65536];
-        for (;;) {
-            ssize_t r = ::read(fd, buffer, sizeof buffer);
-            if (r < 0 && errno == EINTR) continue;
-            if (r < 0) {
-                result = 2;
-                break;
-            }
-            if (r == 0) break;
-            bytes.append(buffer, std::size_t(r));
-        }
-    }
-    ::close(fd);
-    if (result != 0) bytes.clear();
-    return result;
-}
-
 namespace {
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -82,10 +58,10 @@ bool WriteAll(int fd, std::string_view bytes) {
 // Writes in place; used only when the folder does not let us create a
 // temporary file. A failed write removes the half-written file.
 bool WriteInPlace(const std::string& fileName, std::string_view bytes) {
-    int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    bool ok = WriteAll(fd, bytes);
-    ok = ::close(fd) == 0 && ok;
+    platform::TFileHandle file(::open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (!file) return false;
+    bool ok = WriteAll(file.Get(), bytes);
+    ok = file.Close() && ok;
     if (!ok) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         ::unlink(fileName.c_str());
@@ -180,18 +156,18 @@ bool ReplaceFileContents(const std::string& fileName, std::string_view bytes) {
 
     static std::atomic<unsigned> counter{0};
     std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    platform::TFileHandle file;
+    for (int attempt = 0; attempt < 100 && !file; ++attempt) {
         temp = target + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
+        file.Reset(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (!file && errno != EEXIST) break;
     }
-    if (fd < 0) return WriteInPlace(target, bytes);
+    if (!file) return WriteInPlace(target, bytes);
     // Keep the old file's permissions, made writable for the owner (the old
     // read-only mark never blocks a replacement).
-    if (exists) ::fchmod(fd, (st.st_mode & 07777) | S_IWUSR);
-    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
+    if (exists) ::fchmod(file.Get(), (st.st_mode & 07777) | S_IWUSR);
+    bool ok = WriteAll(file.Get(), bytes) && ::fsync(file.Get()) == 0;
+    ok = file.Close() && ok;
     if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
     if (!ok) ::unlink(temp.c_str());
     return ok;
@@ -221,9 +197,10 @@ bool WriteUtf8File(const std::string& fileName, std::u16string_view text, bool w
 
 LoadLinesResult LoadLines8(const std::string& fileName, TWideStringList& list, int expectedCount) {
     std::string bytes;
-    int error = ReadFileBytes(fileName, bytes);
+    const platform::ReadFileResult read = platform::ReadFileContents(fileName, {.followLinks = true}, bytes);
     list.Clear();
-    if (error != 0) return error == 1 ? LoadLinesResult::FileMissing : LoadLinesResult::Error;
+    if (read != platform::ReadFileResult::Done)
+        return read == platform::ReadFileResult::Missing ? LoadLinesResult::FileMissing : LoadLinesResult::Error;
     if (expectedCount > 20) list.SetCapacity(expectedCount + 20);
     if (bytes.empty()) return LoadLinesResult::Done;
     if (DetectByteOrderMark(std::string_view(bytes).substr(0, 4)) != ByteOrderMark::None) {

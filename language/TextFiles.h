@@ -37,9 +37,6 @@ bool WriteUtf8File(const std::string& fileName, std::u16string_view text, bool w
 // target; a read-only target is made writable first.
 bool ReplaceFileContents(const std::string& fileName, std::string_view bytes);
 
-// Reads a whole regular file (symbolic links followed): 0 done, 1 missing, 2 error.
-int ReadFileBytes(const std::string& path, std::string& bytes);
-
 enum class LoadLinesResult : int { Done = 0, FileMissing = 1, Error = 2 };
 LoadLinesResult LoadLines8(const std::string& fileName, TWideStringList& list, int expectedCount = 0);
 bool SaveLines8(const TWideStringList* list, const std::string& fileName);

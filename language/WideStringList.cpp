@@ -1,6 +1,7 @@
 #include "language/WideStringList.h"
 
 #include "language/TextFiles.h"
+#include "platform/FileIo.h"
 
 #include <QCollator>
 #include <QString>
@@ -310,7 +311,9 @@ bool TWideStringList::SaveToFile(const std::string& fileName, bool withMark) con
 bool TWideStringList::LoadFromFile(const std::string& fileName) {
     Clear();
     std::string bytes;
-    if (ReadFileBytes(fileName, bytes) != 0 || bytes.empty()) return false;
+    if (platform::ReadFileContents(fileName, {.followLinks = true}, bytes) != platform::ReadFileResult::Done ||
+        bytes.empty())
+        return false;
     int markLength = 0;
     switch (DetectByteOrderMark(bytes, markLength)) {
     case ByteOrderMark::Utf16LE:

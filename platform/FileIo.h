@@ -1,14 +1,41 @@
 #pragma once
-// Whole reads and writes on a file handle: retried after signals and short
-// transfers, false on an error or an early end of file.
+// Whole reads and writes on a file handle, and the one reader of a whole file
+// by name.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace platform {
 
+// Retried after signals and short transfers; false on an error or an early end of file.
 bool ReadAll(int fd, void* buffer, std::size_t length);
 bool PReadAll(int fd, void* buffer, std::size_t length, uint64_t offset);
 bool PWriteAll(int fd, const void* buffer, std::size_t length, uint64_t offset);
+
+enum class ReadFileResult : uint8_t { Done, Missing, Error };
+
+// How much of the file is read.
+enum class ReadExtent : uint8_t {
+    ToEnd,    // until the end of file, whatever size the file reported (files in /proc report 0)
+    StatSize, // the size the open handle reported; an earlier end is an error, growth is not read
+};
+
+struct TReadFileOptions {
+    // Otherwise a symbolic link is refused (an error), never read through.
+    bool followLinks = false;
+    ReadExtent extent = ReadExtent::ToEnd;
+    // A file whose reported size is 0 is an error.
+    bool refuseEmpty = false;
+    // 0 = none; a file whose reported size is this or more is an error.
+    uint64_t sizeLimit = 0;
+    // 0 = all; otherwise only the first readLimit bytes are read.
+    uint64_t readLimit = 0;
+};
+
+// Reads a regular file whole into bytes (emptied on any failure). A FIFO,
+// device or folder is an error, and the open never blocks on a FIFO. Missing
+// means the path or one of its folders does not exist.
+ReadFileResult ReadFileContents(const std::string& path, const TReadFileOptions& options, std::string& bytes);
 
 // Little-endian fields of the program's binary formats.
 inline void PutLE16(uint8_t* p, int16_t v) {

@@ -1,5 +1,6 @@
 #include "platform/FileSystem.h"
 
+#include "platform/FileHandle.h"
 #include "platform/Mounts.h"
 #include "platform/PathUtil.h"
 
@@ -38,20 +39,19 @@ void FillFromStat(const struct stat& st, const char* name, TDirEntry& e) {
     e.attributes = a;
 }
 
-struct DirCloser {
+struct TDirCloser {
     void operator()(DIR* d) const { ::closedir(d); }
 };
 
 } // namespace
 
 bool EnumerateFolder(const std::string& folder, const std::function<bool(const TDirEntry&)>& visit) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return false;
-    std::unique_ptr<DIR, DirCloser> dir(::fdopendir(fd));
-    if (!dir) {
-        ::close(fd);
-        return false;
-    }
+    TFileHandle handle(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+    if (!handle) return false;
+    const int fd = handle.Get();
+    std::unique_ptr<DIR, TDirCloser> dir(::fdopendir(fd));
+    if (!dir) return false;
+    handle.Release(); // the directory stream owns it now
     TDirEntry entry;
     while (struct dirent* d = ::readdir(dir.get())) {
         const char* n = d->d_name;

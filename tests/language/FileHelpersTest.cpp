@@ -38,8 +38,8 @@ TEST(FileHelpers, ProtectionAndForcedDeletion) {
     TempTree t;
     const std::string ro = t.Write("ro", "x");
     ::chmod(ro.c_str(), 0444);
-    EXPECT_EQ(ClearReadOnlySystem(t.Path("none")), 1);
-    EXPECT_EQ(ClearReadOnlySystem(ro), 0);
+    EXPECT_EQ(ClearReadOnlySystem(t.Path("none")), ClearReadOnlyResult::NotFound);
+    EXPECT_EQ(ClearReadOnlySystem(ro), ClearReadOnlyResult::Cleared);
     struct stat st {};
     ::stat(ro.c_str(), &st);
     EXPECT_TRUE(st.st_mode & S_IWUSR);
