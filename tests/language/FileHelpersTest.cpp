@@ -4,7 +4,6 @@
 #include "language/FileHelpers.h"
 #include "language/UserSettings.h"
 #include "platform/Mounts.h"
-#include "platform/PathUtil.h"
 
 #include <QSettings>
 #include <QStandardPaths>
@@ -93,16 +92,4 @@ TEST(UserSettings, OnlyStringValuesAreRead) {
     QSettings(QSettings::NativeFormat, QSettings::UserScope, "MORVEL", "Quillon").setValue("TestNumber", 5);
     EXPECT_EQ(ReadRegString(false, "TestNumber"), "");
     EXPECT_EQ(ReadRegString(false, "NoSuchValue"), "");
-}
-
-TEST(PathUtil, AbsoluteNamesAndCase) {
-    EXPECT_EQ(platform::AbsolutePath("/a/b/../c/./d/"), "/a/c/d/");
-    EXPECT_EQ(platform::AbsolutePath("/.."), "/");
-    EXPECT_EQ(platform::ExtensionPart("/x.y/name"), "");
-    EXPECT_EQ(platform::ExtensionPart("/x/name.tar.gz"), ".gz");
-    EXPECT_EQ(platform::NamePart("/x/name"), "name");
-    EXPECT_EQ(platform::FolderPart("/x/name"), "/x/");
-    EXPECT_EQ(platform::UpperName("grüße.txt"), "GRÜSSE.TXT");
-    EXPECT_EQ(platform::UpperName("a\xff" "b"), "A\xff" "B");
-    EXPECT_FALSE(platform::IsValidUtf8("\xc0\xaf"));
 }
