@@ -119,15 +119,10 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    TCheckOutcome outcome;
-    bool systemConfirmed = false;
-    for (;;) {
-        outcome = CheckSearchInput(options.input, systemConfirmed);
-        if (outcome.kind != TCheckOutcome::Kind::Question) break;
-        if (!Ask(outcome.text, options.yes, options.quiet)) return 1;
-        if (outcome.question == CheckQuestion::SystemFolders) systemConfirmed = true;
-        else ApplyNestedFolderAnswer(options.input, outcome.question);
-    }
+    const TCheckOutcome outcome = SettleSearchInput(options.input, [&options](const std::u16string& question) {
+        return Ask(question, options.yes, options.quiet);
+    });
+    if (outcome.kind == TCheckOutcome::Kind::Question) return 1; // not answered with yes
     if (outcome.kind == TCheckOutcome::Kind::Message) {
         std::fprintf(stderr, "%s\n", ForTerminal(outcome.text).c_str());
         return 1;

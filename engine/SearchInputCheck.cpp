@@ -219,3 +219,16 @@ TCheckOutcome CheckSearchInput(TSearchInput& in, bool systemFoldersConfirmed) {
     run.run.includeIdentical = in.includeIdentical;
     return run;
 }
+
+TCheckOutcome SettleSearchInput(TSearchInput& input, const std::function<bool(const std::u16string& question)>& ask,
+                                const std::function<void()>& checked) {
+    bool systemConfirmed = false;
+    for (;;) {
+        TCheckOutcome outcome = CheckSearchInput(input, systemConfirmed);
+        if (checked) checked();
+        if (outcome.kind != TCheckOutcome::Kind::Question) return outcome;
+        if (!ask(outcome.text)) return outcome;
+        if (outcome.question == CheckQuestion::SystemFolders) systemConfirmed = true;
+        else ApplyNestedFolderAnswer(input, outcome.question);
+    }
+}

@@ -7,6 +7,7 @@
 #include "engine/FileSearch.h"
 #include "engine/FileFilter.h"
 
+#include <functional>
 #include <string>
 
 // The start page's values.
@@ -51,6 +52,14 @@ int32_t ParseMaxFiles(std::string& text);
 TCheckOutcome CheckSearchInput(TSearchInput& input, bool systemFoldersConfirmed = false);
 // Applies a Yes to a nested-folder question; ask CheckSearchInput again afterwards.
 void ApplyNestedFolderAnswer(TSearchInput& input, CheckQuestion question);
+
+// Settles a start the way both front ends do: checks until the run is settled or
+// there is a message, putting each question to `ask` (true for Yes) and applying
+// the Yes. A question not answered with Yes ends it and comes back as asked, so
+// the caller can tell it from a message. `checked` runs after every check, e.g.
+// to show the input the way the checks left it before the next question.
+TCheckOutcome SettleSearchInput(TSearchInput& input, const std::function<bool(const std::u16string& question)>& ask,
+                                const std::function<void()>& checked = {});
 
 // The warning about system folders among the base folders, "" when none applies.
 std::u16string ProtectedPathWarning(const std::string& folder1, const std::string& folder2);

@@ -193,3 +193,58 @@ TEST(SearchInputCheck, SystemFolderWarning) {
     EXPECT_EQ(o.question, CheckQuestion::SystemFolders);
     EXPECT_EQ(CheckSearchInput(in, true).kind, TCheckOutcome::Kind::Run);
 }
+
+// The start as both front ends run it: every question goes to the caller, a Yes is
+// applied and the checks run again, anything else ends the start where it was asked.
+TEST_F(SearchInputCheckTest, SettleAsksUntilTheRunIsSettled) {
+    using Kind = TCheckOutcome::Kind;
+    struct Case {
+        const char* name;
+        std::string folder1, folder2;
+        const char* answers; // one per question in the order asked, 'y' for Yes
+        Kind kind;           // how the start ends
+        CheckQuestion lastAsked;
+        int checks;        // how often `checked` ran
+        std::string base1; // of a settled run
+        bool folderTwoAfter;
+    } cases[] = {
+        {"inner second folder, Yes", tree.Folder("one"), tree.Folder("one/inner"), "y", Kind::Run,
+         CheckQuestion::Folder2InsideFolder1, 2, tree.Path("one/"), false},
+        {"inner second folder, No", tree.Folder("one"), tree.Folder("one/inner"), "n", Kind::Question,
+         CheckQuestion::Folder2InsideFolder1, 1, "", true},
+        {"nested system folders, Yes twice", "/usr", "/usr/share", "yy", Kind::Run, CheckQuestion::SystemFolders, 3,
+         "/usr/", false},
+        {"nested system folders, then No", "/usr", "/usr/share", "yn", Kind::Question, CheckQuestion::SystemFolders, 2,
+         "", false},
+        {"missing folder: a message, nothing asked", tree.Path("missing"), "", "", Kind::Message, CheckQuestion::None,
+         1, "", false},
+    };
+    for (const Case& c : cases) {
+        TSearchInput in;
+        in.folder1 = c.folder1;
+        in.folder2 = c.folder2;
+        in.folderTwoChecked = !c.folder2.empty();
+        const std::string answers = c.answers;
+        std::size_t asked = 0;
+        int checks = 0;
+        std::u16string lastQuestion;
+        const TCheckOutcome o = SettleSearchInput(
+            in,
+            [&](const std::u16string& question) {
+                lastQuestion = question;
+                return asked < answers.size() && answers[asked++] == 'y';
+            },
+            [&] { ++checks; });
+        EXPECT_EQ(o.kind, c.kind) << c.name;
+        EXPECT_EQ(asked, answers.size()) << c.name;
+        EXPECT_EQ(checks, c.checks) << c.name;
+        EXPECT_EQ(in.folderTwoChecked, c.folderTwoAfter) << c.name;
+        if (c.kind == Kind::Run) EXPECT_EQ(o.run.base1, c.base1) << c.name;
+        if (c.kind == Kind::Question) {
+            EXPECT_EQ(o.question, c.lastAsked) << c.name;
+            EXPECT_EQ(o.text, lastQuestion) << c.name; // the unanswered question comes back as asked
+        }
+        if (c.lastAsked == CheckQuestion::SystemFolders)
+            EXPECT_NE(lastQuestion.find(u"Windows-Ordner"), std::u16string::npos) << c.name;
+    }
+}

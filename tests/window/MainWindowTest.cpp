@@ -59,15 +59,15 @@ protected:
     Ui::TMainWindow& U() { return window->Form(); }
     void RunAndWait() {
         QSignalSpy finished(window.get(), &TMainWindow::SearchFinished);
-        window->FindBtnClick();
-        if (window->Running()) {
+        window->Search().FindBtnClick();
+        if (window->Search().Running()) {
             ASSERT_TRUE(finished.wait(20000));
         }
     }
     QStringList MainRows() {
         QStringList rows;
-        for (int r = 0; r < window->ResultModel().rowCount(); ++r)
-            rows << QString::fromStdString(window->ResultModel().Row(r).name);
+        for (int r = 0; r < window->ResultView().Model().rowCount(); ++r)
+            rows << QString::fromStdString(window->ResultView().Model().Row(r).name);
         return rows;
     }
 
@@ -84,35 +84,35 @@ TEST_F(MainWindowTest, AbortMessagesAndFocus) {
     U().FolderEd->setCurrentText(root);
     U().CertainFileRadio->setChecked(true);
     U().CertainFileEd->clear();
-    window->FindBtnClick();
+    window->Search().FindBtnClick();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Es wurde kein Dateiname eingegeben.");
     EXPECT_EQ(boxes[0].kind, mkWarning);
     EXPECT_EQ(window->focusWidget(), U().CertainFileEd);
 
     U().CertainFileEd->setText("a|b");
-    window->FindBtnClick();
+    window->Search().FindBtnClick();
     EXPECT_EQ(boxes.back().text, "Der Dateiname enthält unerlaubte Zeichen.");
 
     U().InsideAllFoldersRadio->setChecked(true);
     U().CompareContentsCheck->setChecked(false);
-    window->FindBtnClick();
+    window->Search().FindBtnClick();
     EXPECT_EQ(boxes.back().text, "Bitte wählen Sie \"Namen vergleichen\" und/oder \"Inhalte vergleichen\".");
     U().CompareContentsCheck->setChecked(true);
 
     U().FolderEd->setCurrentText(root + "missing");
-    window->FindBtnClick();
+    window->Search().FindBtnClick();
     EXPECT_TRUE(boxes.back().text.startsWith("Der Ordner #1 existiert nicht."));
     EXPECT_EQ(browses, 1); // the folder chooser opens after the message
 
     U().FolderEd->setCurrentText(root);
     U().ImagesRadio->setChecked(true);
-    window->Filter().images = true;
+    window->StartPage().Filter().images = true;
     U().PercentEd->setText("100%");
-    window->FindBtnClick();
+    window->Search().FindBtnClick();
     EXPECT_TRUE(boxes.back().text.startsWith("Es gibt leider keinen 100%-Pixelvergleich."));
-    EXPECT_FALSE(window->Running());
-    EXPECT_EQ(window->State().Get(), SearchState::Checking);
+    EXPECT_FALSE(window->Search().Running());
+    EXPECT_EQ(window->Search().State().Get(), SearchState::Checking);
 }
 
 TEST_F(MainWindowTest, NestedFoldersAskAndEqualFoldersAreDropped) {
@@ -122,10 +122,10 @@ TEST_F(MainWindowTest, NestedFoldersAskAndEqualFoldersAreDropped) {
     U().FolderTwoCheckBox->setChecked(true);
     U().FolderEd2->setText(root + "outer/inner");
     answer = mrCancel;
-    window->FindBtnClick();
+    window->Search().FindBtnClick();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_TRUE(boxes[0].text.startsWith("Ordner #2 ist ein Unterordner des Ordners #1."));
-    EXPECT_FALSE(window->Running());
+    EXPECT_FALSE(window->Search().Running());
     EXPECT_TRUE(U().FolderTwoCheckBox->isChecked());
 
     answer = mrYes;
@@ -157,14 +157,14 @@ TEST_F(MainWindowTest, CertainFileRules) {
     EXPECT_EQ(U().CertainFileEd->text(), "letter");
     EXPECT_TRUE(U().DifferentExtsCheck->isChecked());
     EXPECT_EQ(MainRows(), (QStringList{"letter", root + "d/letter.txt", root + "d/sub/letter.doc"}));
-    EXPECT_EQ(window->ResultModel().Row(0).rec.mark, Mark::Virtual);
+    EXPECT_EQ(window->ResultView().Model().Row(0).rec.mark, Mark::Virtual);
 
     // With contents compared the file must exist.
     U().CompareContentsCheck->setChecked(true);
     U().CompareNamesCheck->setChecked(false);
     U().CertainFileEd->setText(root + "d/none.txt");
     boxes.clear();
-    window->FindBtnClick();
+    window->Search().FindBtnClick();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Die eingegebene Datei existiert nicht.");
     EXPECT_EQ(window->focusWidget(), U().CertainFileEd);
@@ -184,7 +184,7 @@ TEST_F(MainWindowTest, SearchFillsTheResultList) {
     RunAndWait();
     EXPECT_EQ(U().PageControl->currentWidget(), U().ResultSheet);
     EXPECT_EQ(MainRows(), (QStringList{"one.bin", "sub/two.bin", "sub/four.txt", "three.txt"}));
-    const TResultListModel& m = window->ResultModel();
+    const TResultListModel& m = window->ResultView().Model();
     EXPECT_EQ(m.Row(0).rec.firstOfBlock, 1);
     EXPECT_EQ(m.Row(1).rec.blockNumber, 0);
     EXPECT_EQ(m.Row(3).rec.blockNumber, 2);
@@ -193,13 +193,13 @@ TEST_F(MainWindowTest, SearchFillsTheResultList) {
     EXPECT_EQ(U().ScrollBar->maximum(), 3);
     EXPECT_TRUE(U().FindBtn->isEnabled()); // the start page is usable again
     EXPECT_FALSE(U().EscBtn2->isEnabled());
-    EXPECT_EQ(window->State().Get(), SearchState::Idle);
+    EXPECT_EQ(window->Search().State().Get(), SearchState::Idle);
 
     // Nothing found: the message says so.
     U().FolderEd->setCurrentText(root + "d/sub");
     boxes.clear();
     RunAndWait();
-    EXPECT_EQ(window->ResultModel().rowCount(), 0);
+    EXPECT_EQ(window->ResultView().Model().rowCount(), 0);
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back().text, "Keine Duplikate gefunden.");
 }
@@ -208,33 +208,33 @@ TEST_F(MainWindowTest, PauseThenContinue) {
     for (int i = 0; i < 40; ++i) Write(QString("d/f%1").arg(i), "same");
     U().FolderEd->setCurrentText(root + "d");
     std::atomic<bool> paused{false};
-    window->SetPumpHookForTests([&](TSampledHost&) {
+    window->Search().SetPumpHookForTests([&](TSampledHost&) {
         if (paused.exchange(true)) return;
         // Hold the search until the window has handled the click, so it pauses mid-run.
         QMetaObject::invokeMethod(U().PauseBtn, "click", Qt::QueuedConnection);
-        while (window->State().Get() != SearchState::Paused) QThread::msleep(1);
+        while (window->Search().State().Get() != SearchState::Paused) QThread::msleep(1);
     });
     QSignalSpy finished(window.get(), &TMainWindow::SearchFinished);
-    window->FindBtnClick();
+    window->Search().FindBtnClick();
     QTest::qWait(400);
-    EXPECT_TRUE(window->Running());
-    EXPECT_EQ(window->State().Get(), SearchState::Paused);
+    EXPECT_TRUE(window->Search().Running());
+    EXPECT_EQ(window->Search().State().Get(), SearchState::Paused);
     EXPECT_TRUE(U().ContinueBtn->isEnabled());
     U().ContinueBtn->click();
     ASSERT_TRUE(finished.wait(20000));
-    EXPECT_EQ(window->ResultModel().rowCount(), 40);
+    EXPECT_EQ(window->ResultView().Model().rowCount(), 40);
 }
 
 TEST_F(MainWindowTest, CancelKeepsTheBlocksFoundSoFar) {
     for (int b = 0; b < 30; ++b)
         for (int i = 0; i < 2; ++i) Write(QString("d/b%1_%2").arg(b, 2, 10, QChar('0')).arg(i), std::string(100 + b, 'a' + b % 20));
     U().FolderEd->setCurrentText(root + "d");
-    window->SetPumpHookForTests([&](TSampledHost& host) {
+    window->Search().SetPumpHookForTests([&](TSampledHost& host) {
         // Cancel as soon as the first duplicates are reported.
-        if (host.StatusLineCount() >= 3) window->State().Set(SearchState::CancelRequested);
+        if (host.StatusLineCount() >= 3) window->Search().State().Set(SearchState::CancelRequested);
     });
     RunAndWait();
-    const int rows = window->ResultModel().rowCount();
+    const int rows = window->ResultView().Model().rowCount();
     EXPECT_GT(rows, 0);
     EXPECT_LT(rows, 60);
     EXPECT_TRUE(U().StatusMemo->toPlainText().endsWith("Abgebrochen."));
@@ -243,15 +243,15 @@ TEST_F(MainWindowTest, CancelKeepsTheBlocksFoundSoFar) {
 TEST_F(MainWindowTest, ClosingDuringARunStopsItWithoutResults) {
     for (int i = 0; i < 20; ++i) Write(QString("d/f%1").arg(i), "same");
     U().FolderEd->setCurrentText(root + "d");
-    window->SetPumpHookForTests([&](TSampledHost& host) {
-        if (host.StatusLineCount() >= 3) window->State().Set(SearchState::Paused); // hold it mid-run
+    window->Search().SetPumpHookForTests([&](TSampledHost& host) {
+        if (host.StatusLineCount() >= 3) window->Search().State().Set(SearchState::Paused); // hold it mid-run
     });
-    window->FindBtnClick();
-    ASSERT_TRUE(window->Running());
+    window->Search().FindBtnClick();
+    ASSERT_TRUE(window->Search().Running());
     QTest::qWait(200);
     window->close();
-    EXPECT_FALSE(window->Running());
-    EXPECT_EQ(window->ResultModel().rowCount(), 0);
+    EXPECT_FALSE(window->Search().Running());
+    EXPECT_EQ(window->ResultView().Model().rowCount(), 0);
     EXPECT_TRUE(boxes.empty()); // no "found" or "nothing found" message on the way out
 }
 
@@ -291,13 +291,13 @@ TEST_F(MainWindowTest, SideBoxTextsAndMarks) {
     U().FolderEd->setCurrentText(root + "d");
     window->show();
     RunAndWait();
-    ASSERT_EQ(window->ResultModel().rowCount(), 2);
-    QListView* box = window->MainBox();
-    const QRect r = box->visualRect(window->ResultModel().index(1));
+    ASSERT_EQ(window->ResultView().Model().rowCount(), 2);
+    QListView* box = window->ResultView().MainBox();
+    const QRect r = box->visualRect(window->ResultView().Model().index(1));
     QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, QPoint(8, r.center().y()));
-    EXPECT_EQ(window->ResultModel().Row(1).rec.mark, Mark::Delete);
+    EXPECT_EQ(window->ResultView().Model().Row(1).rec.mark, Mark::Delete);
     QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, QPoint(100, r.center().y()));
-    EXPECT_EQ(window->ResultModel().Row(1).rec.mark, Mark::Delete); // only the mark column changes marks
+    EXPECT_EQ(window->ResultView().Model().Row(1).rec.mark, Mark::Delete); // only the mark column changes marks
 }
 
 TEST_F(MainWindowTest, LanguageSwitchRetranslatesTheStartPage) {

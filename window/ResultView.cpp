@@ -1,0 +1,244 @@
+#include "window/ResultView.h"
+
+#include "language/PhraseSystem.h"
+#include "language/ui/Gradient.h"
+#include "ui_MainWindow.h"
+#include "window/BusyImage.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QListView>
+#include <QMenu>
+#include <QScrollBar>
+#include <QUrl>
+
+namespace {
+
+// A result box: owner-drawn rows of fixed height and no vertical scroll bar of
+// its own; both boxes follow the shared scroll bar.
+QListView* MakeResultBox(QWidget* parent, const char* name, QAbstractItemDelegate* delegate) {
+    auto* box = new QListView(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setUniformItemSizes(true);
+    box->setItemDelegate(delegate);
+    box->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    box->setSelectionMode(QAbstractItemView::SingleSelection);
+    box->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    box->setContextMenuPolicy(Qt::CustomContextMenu);
+    box->setFrameShape(QFrame::NoFrame);
+    box->setMouseTracking(false);
+    return box;
+}
+
+constexpr uint32_t StatusPanelColour = 14737632;
+
+} // namespace
+
+TResultView::TResultView(Ui::TMainWindow& form, QWidget* window) : ui_(form), window_(window) {}
+
+void TResultView::SetUp() {
+    Ui::TMainWindow& u = ui_;
+    PaintVerticalGradient(u.StatusPanel, 0xFFFFFF, StatusPanelColour);
+    busy_ = new TBusyImage(u.BusyPage);
+    u.BusyPage->layout()->addWidget(busy_);
+    mainBox_ = MakeResultBox(u.SelBoxPanelB, "MainBox", new TMainBoxDelegate(window_));
+    sideBox_ = MakeResultBox(u.SideBoxPanel, "SideBox", new TSideBoxDelegate(window_));
+    u.SelBoxPanelB->layout()->addWidget(mainBox_);
+    u.SideBoxPanel->layout()->addWidget(sideBox_);
+    mainBox_->setModel(&model_);
+    sideBox_->setModel(&model_);
+    sideBox_->setSelectionModel(mainBox_->selectionModel()); // one selection for both boxes
+    sideBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    mainBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    u.SideBoxPanel->setMinimumWidth(90);
+    u.SelSplitter->setStretchFactor(0, 1);
+    u.SelSplitter->setStretchFactor(1, 0);
+    u.SelSplitter->setSizes({600, 194});
+    u.ScrollBar->setVisible(false);
+
+    connect(u.ScrollBar, &QScrollBar::valueChanged, this, &TResultView::ScrollBarScroll);
+    connect(&boxSyncTimer_, &QTimer::timeout, this, &TResultView::BoxSyncTimerTimer);
+
+    auto* popup = new QMenu(window_);
+    popup->setObjectName(QStringLiteral("ResultPopup"));
+    auto add = [&](const char* name, const QString& text, const QKeySequence& key = {}) {
+        QAction* a = popup->addAction(text);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setShortcut(key);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        mainBox_->addAction(a);
+        sideBox_->addAction(a);
+        return a;
+    };
+    connect(add("OpenFile1", QStringLiteral("Datei öffnen/starten"), QKeySequence(QStringLiteral("Ctrl+O"))),
+            &QAction::triggered, this, &TResultView::OpenFile1Click);
+    connect(
+        add("ExploreFolder1", QStringLiteral("Ordner im Explorer anzeigen"), QKeySequence(QStringLiteral("Ctrl+G"))),
+        &QAction::triggered, this, &TResultView::ExploreFolder1Click);
+    connect(add("CopyFilename1", QStringLiteral("Dateiname kopieren"), QKeySequence(QStringLiteral("Ctrl+C"))),
+            &QAction::triggered, this, &TResultView::CopyFilename1Click);
+    popup->addSeparator();
+    // Selection tools and export arrive with their own work; shown but off until then.
+    add("keepOnlyThisFile1", QStringLiteral("nur diese Datei behalten (in diesem Block)"))->setEnabled(false);
+    add("DelSelFromHere1", QStringLiteral("Lösch-Auswahl ab hier entfernen (Rest der Liste)"))->setEnabled(false);
+    popup->addSeparator();
+    add("ThisFolderToDelete1", QStringLiteral("Dateien in diesem Ordner zum Löschen markieren"))->setEnabled(false);
+    add("ThisFolderNoDelete1", QStringLiteral("Dateien in diesem Ordner nicht löschen"))->setEnabled(false);
+    popup->addSeparator();
+    add("CopyResult1", QStringLiteral("Liste in Zwischenablage kopieren"))->setEnabled(false);
+    add("SaveAs2", QStringLiteral("Suchergebnis exportieren als ..."), QKeySequence(QStringLiteral("Ctrl+S")))
+        ->setEnabled(false);
+    for (QListView* box : {mainBox_, sideBox_}) {
+        box->viewport()->installEventFilter(this);
+        box->installEventFilter(this);
+        connect(box, &QWidget::customContextMenuRequested, this,
+                [box, popup](const QPoint& pos) { popup->popup(box->viewport()->mapToGlobal(pos)); });
+        connect(box, &QListView::doubleClicked, this, &TResultView::OpenFile1Click);
+    }
+}
+
+void TResultView::SetResults(TResultList rows, const std::string& relBase, bool showSimilarity) {
+    // Only names that could be wider than the widest so far are measured.
+    const QFontMetrics metrics(mainBox_->font());
+    int widest = 0;
+    std::size_t widestChars = 0;
+    for (const TFileItem& row : rows) {
+        if (row.name.size() * 2 <= widestChars) continue;
+        const int w = metrics.horizontalAdvance(DisplayPath(row.name));
+        if (w > widest) {
+            widest = w;
+            widestChars = row.name.size();
+        }
+    }
+    model_.SetResults(std::move(rows), relBase, showSimilarity, widest + 20);
+}
+
+void TResultView::RefreshTexts() {
+    model_.virtualWord = QString::fromStdU16String(TranslateText(u"virtuell"));
+    sideBox_->viewport()->update();
+    mainBox_->viewport()->update();
+}
+
+void TResultView::ShowResultList() {
+    busy_->Clear();
+    ui_.ResultStack->setCurrentWidget(ui_.SelBoxPanelA);
+}
+
+void TResultView::ShowBusyImage() {
+    ui_.ResultStack->setCurrentWidget(ui_.BusyPage);
+    busy_->Clear();
+}
+
+int TResultView::SelectedRow() const {
+    const QModelIndexList rows = mainBox_->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void TResultView::SetScrollRange() {
+    QScrollBar* bar = ui_.ScrollBar;
+    const int rows = model_.rowCount();
+    if (rows == 0) {
+        bar->setVisible(false);
+        return;
+    }
+    const int visible = std::max(1, mainBox_->viewport()->height() / ResultRowHeight);
+    bar->setRange(0, rows - 1);
+    bar->setPageStep(std::min(visible, rows - 1));
+    bar->setValue(0);
+    bar->setVisible(true);
+}
+
+void TResultView::ScrollBarScroll(int value) {
+    mainBox_->verticalScrollBar()->setValue(value);
+    sideBox_->verticalScrollBar()->setValue(value);
+}
+
+void TResultView::BoxSyncTimerTimer() {
+    const int mainTop = mainBox_->verticalScrollBar()->value();
+    const int sideTop = sideBox_->verticalScrollBar()->value();
+    if (mainTop == sideTop) return;
+    const int top = sideBox_->hasFocus() ? sideTop : mainTop;
+    ui_.ScrollBar->setValue(top);
+    ScrollBarScroll(top);
+}
+
+bool TResultView::eventFilter(QObject* watched, QEvent* event) {
+    const bool mainView = watched == mainBox_->viewport();
+    const bool sideView = watched == sideBox_->viewport();
+    if (mainView || sideView) {
+        QListView* box = mainView ? mainBox_ : sideBox_;
+        if (event->type() == QEvent::Wheel) {
+            const auto* wheel = static_cast<QWheelEvent*>(event);
+            const int steps = wheel->angleDelta().y() / 120;
+            const int delta = steps != 0 ? -2 * steps : (wheel->angleDelta().y() > 0 ? -2 : 2);
+            ui_.ScrollBar->setValue(ui_.ScrollBar->value() + delta);
+            ScrollBarScroll(ui_.ScrollBar->value());
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonPress) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::RightButton) {
+                // The context menu acts on the row under the pointer, or on none.
+                const QModelIndex index = box->indexAt(mouse->position().toPoint());
+                if (index.isValid()) box->setCurrentIndex(index);
+                else box->selectionModel()->clearSelection();
+                return false;
+            }
+        }
+        if (event->type() == QEvent::MouseButtonRelease && mainView) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            const QModelIndex index = box->indexAt(mouse->position().toPoint());
+            if (mouse->button() == Qt::LeftButton && index.isValid() && mouse->position().x() <= 17)
+                model_.Cycle(index.row());
+        }
+    }
+    if (watched == mainBox_ && event->type() == QEvent::KeyRelease) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::NoModifier && !key->isAutoRepeat()) {
+            if (key->key() == Qt::Key_Space) model_.Cycle(SelectedRow());
+            if (key->key() == Qt::Key_Delete) model_.MarkDelete(SelectedRow());
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void TResultView::OpenFile1Click() {
+    const int row = SelectedRow();
+    if (row < 0) return;
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(model_.FullPath(row))));
+}
+
+void TResultView::ExploreFolder1Click() {
+    const int row = SelectedRow();
+    if (row < 0) return;
+    const QString path = QString::fromStdString(model_.FullPath(row));
+    // Ask the desktop's file manager to show the file selected; open the folder where none answers.
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 2000);
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+}
+
+void TResultView::CopyFilename1Click() {
+    const int row = SelectedRow();
+    if (row < 0) return;
+    QApplication::clipboard()->setText(DisplayPath(model_.FullPath(row)));
+}
+
+void TResultView::DateViewClick(DateMode mode) {
+    model_.dateMode = mode;
+    const int width = mode == DateMode::Off ? 100 : mode == DateMode::Date ? 190 : 240;
+    const QList<int> sizes = ui_.SelSplitter->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    ui_.SelSplitter->setSizes({std::max(0, total - width), width});
+    sideBox_->viewport()->update();
+}
