@@ -1,11 +1,11 @@
 // The search run, stage by stage (Execute):
 //  1. Walk: the base folders into the file list. Names, sizes, times, device and
 //     inode come from the folder entries; no file is opened yet.
-//  2. Order: the certain file first, or the whole list by name. List order is
-//     pivot order, and so the order of the blocks and of their members.
-//  3. Index: from the options, TCandidateIndex::Choose picks which later files
-//     can still pass a pivot's cheap tests (same size, same name, name length,
-//     size window); the loop visits only those, in list order.
+//  2. OrderList: the certain file first, or the whole list by name. List
+//     order is pivot order, and so the order of the blocks and their members.
+//  3. TCandidateIndex::Choose: from the options, the index that yields the
+//     later files which can still pass a pivot's cheap tests (same size, same
+//     name, name length, size window); the loop visits only those, in order.
 //  4. Compare: every file not yet in a block is a pivot; its candidates are
 //     tested cheapest first: in a block already, scope, same device and inode
 //     as a block member, names, size. Then contents: the exact loop reads a
@@ -14,7 +14,7 @@
 //     Kept on the record so that nothing is read twice: the quick checksum or
 //     the unreadable mark, and the fingerprint id; blockNumber and similarity
 //     once a file joins a block.
-//  5. Blocks: the blocks move from the file list into the result list.
+//  5. BuildBlocks: the blocks move from the file list into the result list.
 #include "engine/FileSearch.h"
 
 #include "engine/FileWalk.h"
@@ -114,14 +114,20 @@ int TFileSearch::ExactSearch() { return Compare(false, TCandidateIndex::Choose(r
 int TFileSearch::SimilaritySearch() { return Compare(true, TCandidateIndex::Choose(run_.options, true)); }
 
 // Stored names are relative to the base folder when there is only one and no
-// certain file (whose full path would not fit that base).
+// certain file (which is stored with its full path).
 TFileList TFileSearch::Walk() {
     run_.relBase = (run_.base2.empty() && run_.options.certainFile.empty()) ? run_.base1 : std::string();
     TFileList list;
     list.reserve(FileListCapacity);
     const std::u16string readPrefix = SearchRunText(srReadFolder) + u" ";
-    TWalkContext walk{list,       filter_, run_.relBase, run_.includeSubfolders, ProtectedFolders(), control_,
-                      readPrefix, {}};
+    TWalkContext walk{.list = list,
+                      .filter = filter_,
+                      .relBase = run_.relBase,
+                      .includeSubfolders = run_.includeSubfolders,
+                      .protectedFolders = ProtectedFolders(),
+                      .control = control_,
+                      .readPrefix = readPrefix,
+                      .ancestors = {}};
     host_.AddStatusLine(readPrefix + platform::Utf8ToU16(run_.base1));
     host_.SetTitle(SearchRunText(srReadFolder));
     host_.Pump();

@@ -74,7 +74,7 @@ TEST(BitmapFit, SampleDownAndShrink) {
 }
 
 TEST(BitmapFit, FitTakesTheDocumentedRoute) {
-    struct Case {
+    struct TCase {
         int w, h, a, b;
         bool changed;
         int outW, outH;
@@ -86,7 +86,7 @@ TEST(BitmapFit, FitTakesTheDocumentedRoute) {
         {150, 100, 100, 100, true, 100, 66},  // scale 0.67: shrink
         {5, 1, 1, 1, true, 5, 1},             // too thin to shrink or halve: stops
     };
-    for (const Case& c : cases) {
+    for (const TCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
         TBitmap24 bmp(c.w, c.h);
         const bool changed = Fit(bmp, c.a, c.b);

@@ -9,7 +9,7 @@ using namespace filecompare;
 TEST(QuickChecksum, SumsLittleEndianWordsAndAvoidsReservedValues) {
     TempTree t;
     TCompareBuffers buffers;
-    struct Case {
+    struct TCase {
         std::string bytes;
         int32_t expected;
     } cases[] = {
@@ -18,7 +18,7 @@ TEST(QuickChecksum, SumsLittleEndianWordsAndAvoidsReservedValues) {
         {std::string("\xff\xff\xff\xff", 4), 1},     // -1 is reserved for unreadable
         {std::string("\x01\x00\x00\x00\xff\xff\xff\xff", 8), 1}, // wraps to 0
     };
-    for (const Case& c : cases) EXPECT_EQ(QuickChecksum(buffers, t.Write("f", c.bytes)), c.expected);
+    for (const TCase& c : cases) EXPECT_EQ(QuickChecksum(buffers, t.Write("f", c.bytes)), c.expected);
 
     // Only the first 30720 bytes count.
     std::string a = Bytes(40000, 1), b = a;
@@ -67,12 +67,12 @@ TEST(IdenticalContents, ComparesWholeFilesInChunks) {
 }
 
 TEST(SizeSimilarity, TruncatesTheRatio) {
-    struct Case {
+    struct TCase {
         uint64_t a, b;
         int expected;
     } cases[] = {{199, 199, 0}, {200, 200, 100}, {200, 400, 50}, {999, 1000, 99},
                  {1000, 3000, 33}, {5000000000ULL, 5000000000ULL, 100}, {3, 5000, 0}};
-    for (const Case& c : cases) {
+    for (const TCase& c : cases) {
         EXPECT_EQ(SizeSimilarity(c.a, c.b), c.expected) << c.a << " " << c.b;
         EXPECT_EQ(SizeSimilarity(c.b, c.a), c.expected);
     }
@@ -95,7 +95,7 @@ TEST(PatternSearch, FindsTheFirstOffset) {
 TEST(BlockSimilarity, SlicesOfTheSmallerFileInTheLarger) {
     TempTree t;
     const std::string base = Bytes(4000, 3);
-    struct Case {
+    struct TCase {
         std::string a, b;
         int expected;
     } cases[] = {
@@ -104,7 +104,7 @@ TEST(BlockSimilarity, SlicesOfTheSmallerFileInTheLarger) {
         {base, base, 100},
         {Bytes(4000, 4), base, -1},                        // nothing matches: early exit after ten blocks
     };
-    for (const Case& c : cases) {
+    for (const TCase& c : cases) {
         TFileBlockReader a, b;
         ASSERT_TRUE(a.Open(t.Write("a", c.a)));
         ASSERT_TRUE(b.Open(t.Write("b", c.b)));

@@ -3,7 +3,7 @@
 #include "engine/FileFilter.h"
 
 TEST(FileFilter, ExtensionAcceptance) {
-    struct Case {
+    struct TCase {
         const char *positive, *negative, *ext;
         bool expected;
     } cases[] = {
@@ -12,7 +12,7 @@ TEST(FileFilter, ExtensionAcceptance) {
         {"jpg png", "", "", false}, {"jpg", "png", ".png", false}, {"jpg", "png", ".jpg", true},
         {"", "tmp bak", ".tmp", false}, {"", "tmp bak", ".txt", true}, {"", "", ". txt ", true},
     };
-    for (const Case& c : cases) {
+    for (const TCase& c : cases) {
         TFileFilter f;
         f.SetTexts(c.positive, c.negative);
         EXPECT_EQ(f.ExtensionAccepted(c.ext), c.expected) << c.positive << "|" << c.negative << "|" << c.ext;

@@ -12,7 +12,7 @@
 
 namespace {
 
-struct RecordingHost : ISearchHost {
+struct TRecordingHost : ISearchHost {
     std::vector<std::u16string> memo;
     std::function<void()> onPump;
     int StatusLineCount() const override { return static_cast<int>(memo.size()); }
@@ -50,7 +50,7 @@ protected:
     TempTree tree;
     TFileFilter filter;
     TSearchState state;
-    RecordingHost host;
+    TRecordingHost host;
 
     TFileSearch Search(const TSearchRun& run) { return TFileSearch(run, filter, state, host); }
 };
@@ -187,7 +187,7 @@ TEST_F(SearchRunTest, FewerThanTwoFilesAndShutdown) {
     EXPECT_EQ(host.memo.back(), u"Keine Duplikate gefunden.");
 
     tree.Write("d/second", "x");
-    struct ClosingHost : RecordingHost {
+    struct TClosingHost : TRecordingHost {
         bool ShuttingDown() const override { return true; }
     } closing;
     TFileSearch s(OneFolder(tree.Path("d/")), filter, state, closing);
@@ -205,7 +205,7 @@ static int CheckAgainstPlainLoop(const TSearchRun& run, std::size_t firstHidden,
     TFileFilter filter;
     TSearchState state;
     state.Set(SearchState::Running);
-    RecordingHost host;
+    TRecordingHost host;
     TFileSearch engine(run, filter, state, host);
     EXPECT_TRUE(engine.Collect());
     std::vector<std::string> removed;
@@ -217,7 +217,7 @@ static int CheckAgainstPlainLoop(const TSearchRun& run, std::size_t firstHidden,
     }
     TFileList reference = engine.List();
     const int found = run.options.contentMin < 100 ? engine.SimilaritySearch() : engine.ExactSearch();
-    const ReferenceOutcome expected = ReferenceSearch(reference, engine.Run());
+    const TReferenceOutcome expected = ReferenceSearch(reference, engine.Run());
     for (const std::string& p : removed) std::filesystem::rename(p + ".away", p);
 
     EXPECT_EQ(found, expected.duplicates);
@@ -243,11 +243,11 @@ TEST(SearchEquivalence, IndexedLoopsMatchThePlainLoop) {
                            "holiday-2010-a", "holiday-2010-b", "x", "abcdefghij", "abcdefghix", "REPORT"};
     const char* exts[] = {".doc", ".pdf", ".txt", ".jpg", ".png", ""};
     const char* folders[] = {"one/", "one/a/", "one/a/b/", "one/C/", "two/", "two/c/"};
-    struct Combo {
+    struct TCombo {
         const char* label;
         std::function<void(TSearchRun&)> set;
     };
-    const std::vector<Combo> combos = {
+    const std::vector<TCombo> combos = {
         {"exact contents", [](TSearchRun&) {}},
         {"exact contents, limit 3", [](TSearchRun& r) { r.options.maxDuplicates = 3; }},
         {"exact contents, scope folders", [](TSearchRun& r) { r.options.scope = SearchScope::DifferentFolders; }},
@@ -293,9 +293,9 @@ TEST(SearchEquivalence, IndexedLoopsMatchThePlainLoop) {
             ::link(paths[pick(paths.size())].c_str(), tree.Path("one/link" + std::to_string(h)).c_str());
         const std::string certain = paths[pick(paths.size())];
 
-        std::vector<Combo> all = combos;
+        std::vector<TCombo> all = combos;
         all.push_back({"certain file", [&](TSearchRun& r) { r.options.certainFile = certain; r.base2.clear(); }});
-        for (const Combo& combo : all) {
+        for (const TCombo& combo : all) {
             TSearchRun run;
             run.base1 = tree.Path("one/");
             run.base2 = tree.Path("two/");
@@ -315,11 +315,11 @@ TEST(SearchEquivalence, IndexedLoopsMatchThePlainLoop) {
 TEST(SearchEquivalence, PixelLoopMatchesThePlainLoop) {
     const char* names[] = {"holiday", "holiday (2)", "Copy of holiday", "beach", "beach1", "img_0001", "img_0002", "x"};
     const char* folders[] = {"one/", "one/a/", "one/b/", "two/", "two/c/"};
-    struct Combo {
+    struct TCombo {
         const char* label;
         std::function<void(TSearchRun&)> set;
     };
-    const std::vector<Combo> combos = {
+    const std::vector<TCombo> combos = {
         {"fine 90", [](TSearchRun& r) { r.options.contentMin = 90; }},
         {"coarse 80", [](TSearchRun& r) { r.options.contentMin = 80; }},
         {"coarse 60 without identical", [](TSearchRun& r) { r.options.contentMin = 60; r.includeIdentical = false; }},
@@ -361,7 +361,7 @@ TEST(SearchEquivalence, PixelLoopMatchesThePlainLoop) {
             paths.push_back(tree.Write(rel, body));
             bodies.push_back(body);
         }
-        for (const Combo& combo : combos) {
+        for (const TCombo& combo : combos) {
             TSearchRun run;
             run.base1 = tree.Path("one/");
             run.base2 = pick(2) ? tree.Path("two/") : std::string();

@@ -34,7 +34,7 @@ uint8_t Base(int x, int y) { return static_cast<uint8_t>((x * 7 + y * 13) % 200 
 } // namespace
 
 TEST(Reduce, HeaderAndSize) {
-    struct Case {
+    struct TCase {
         int w, h;
         int32_t c, d; // expected reduced size; 0 = empty fingerprint
     } cases[] = {
@@ -46,7 +46,7 @@ TEST(Reduce, HeaderAndSize) {
         {10000, 1, 0, 0}, // no row left
         {1, 300, 0, 0},   // no column left
     };
-    for (const Case& c : cases) {
+    for (const TCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
         const TFingerprint f = Reduce(TBitmap24(c.w, c.h));
         if (c.c == 0) {
@@ -122,7 +122,7 @@ TEST(PixelSimilarity, Cases) {
             }
             v = static_cast<uint8_t>(v + 50);
         }
-    struct Case {
+    struct TCase {
         const char* label;
         TFingerprint a, b;
         int fine, coarse;
@@ -144,7 +144,7 @@ TEST(PixelSimilarity, Cases) {
              return f;
          }(), 0, 0},
     };
-    for (const Case& c : cases) {
+    for (const TCase& c : cases) {
         EXPECT_EQ(PixelSimilarity(c.a, c.b, true), c.fine) << c.label;
         EXPECT_EQ(PixelSimilarity(c.a, c.b, false), c.coarse) << c.label;
         EXPECT_EQ(PixelSimilarity(c.b, c.a, true), c.fine) << c.label << " (swapped)";

@@ -106,7 +106,7 @@ TEST(ImageDecoder, HostileFilesGiveNoneQuickly) {
     const std::string jpeg = Encoded(PhotoLike(320, 240, 5), "jpeg", 85);
     QImage ppm(4, 4, QImage::Format_RGB32);
     ppm.fill(Qt::white);
-    struct Case {
+    struct TCase {
         const char* name;
         std::string bytes;
     } cases[] = {
@@ -121,7 +121,7 @@ TEST(ImageDecoder, HostileFilesGiveNoneQuickly) {
         // Formats outside the image extensions are not decoded, whatever the name.
         {"portable.jpg", Encoded(ppm, "ppm")},
     };
-    for (const Case& c : cases) tree.Write(c.name, c.bytes);
+    for (const TCase& c : cases) tree.Write(c.name, c.bytes);
     ::mkfifo(tree.Path("pipe.jpg").c_str(), 0600);
     tree.Folder("folder.png");
     std::filesystem::create_symlink(tree.Write("real.png", Encoded(ppm, "png")), tree.Path("link.png"));
@@ -129,7 +129,7 @@ TEST(ImageDecoder, HostileFilesGiveNoneQuickly) {
     const long before = PeakRssKb();
     auto loads = std::async(std::launch::async, [&] {
         std::vector<std::string> loaded;
-        for (const Case& c : cases)
+        for (const TCase& c : cases)
             if (LoadBitmap(tree.Path(c.name))) loaded.push_back(c.name);
         for (const char* name : {"pipe.jpg", "folder.png", "link.png", "missing.png"})
             if (LoadBitmap(tree.Path(name))) loaded.push_back(name);

@@ -5,7 +5,7 @@
 using namespace namecompare;
 
 TEST(NamesSimilar, Table) {
-    struct Case {
+    struct TCase {
         const char *a, *b;
         int minimum, length;
         bool diffExts, expected;
@@ -26,7 +26,7 @@ TEST(NamesSimilar, Table) {
         {"straße.txt", "STRASSE.txt", 100, 0, false, true},   // the locale's upper case
         {"report (2).doc", "report.doc", 90, 0, false, true},
     };
-    for (const Case& c : cases)
+    for (const TCase& c : cases)
         EXPECT_EQ(NamesSimilar(c.a, c.b, c.minimum, c.length, c.diffExts), c.expected)
             << c.a << " / " << c.b << " @" << c.minimum;
 }
@@ -37,7 +37,7 @@ TEST(NamesSimilar, BytesThatAreNoTextStayDistinct) {
 }
 
 TEST(StripCopyMarkers, Examples) {
-    struct Case {
+    struct TCase {
         std::u16string in, out;
         bool removed;
     } cases[] = {
@@ -50,7 +50,7 @@ TEST(StripCopyMarkers, Examples) {
         {u"  COPY OF X", u"X", true},
         {u"COPY OF", u"COPY OF", false}, // shorter than 9 characters
     };
-    for (const Case& c : cases) {
+    for (const TCase& c : cases) {
         std::u16string s = c.in;
         EXPECT_EQ(StripCopyMarkers(s), c.removed);
         EXPECT_EQ(s, c.out);

@@ -32,13 +32,13 @@ std::vector<std::string> StoreFiles(const std::string& folder) {
 }
 
 // Points the temporary folder (where the fingerprint store goes) at a folder of the test.
-class TempFolderSwitch {
+class TTempFolderSwitch {
 public:
-    explicit TempFolderSwitch(const std::string& folder) {
+    explicit TTempFolderSwitch(const std::string& folder) {
         if (const char* old = std::getenv("TMPDIR")) old_ = old;
         ::setenv("TMPDIR", folder.c_str(), 1);
     }
-    ~TempFolderSwitch() {
+    ~TTempFolderSwitch() {
         if (old_.empty()) ::unsetenv("TMPDIR");
         else ::setenv("TMPDIR", old_.c_str(), 1);
     }
@@ -133,7 +133,7 @@ TEST_F(PixelSearchTest, HostileFilesFallBackToBytes) {
 
 TEST_F(PixelSearchTest, StoreLivesUntilTheNextRunAndTheEnd) {
     const std::string temp = tree.Folder("temp");
-    TempFolderSwitch useTemp(temp);
+    TTempFolderSwitch useTemp(temp);
     {
         TFileSearch s(Run(90), filter, state, host);
         s.Execute();

@@ -19,10 +19,10 @@ bool IsMp3(const std::string& p) {
 
 } // namespace
 
-ReferenceOutcome ReferenceSearch(TFileList& list, const TSearchRun& run) {
+TReferenceOutcome ReferenceSearch(TFileList& list, const TSearchRun& run) {
     const TSeekOptionsRec& o = run.options;
     const bool similarity = o.contentMin < 100;
-    ReferenceOutcome out;
+    TReferenceOutcome out;
     TCompareBuffers buffers;
     TFileBlockReader pivotReader, candReader;
     // Fingerprints computed when first needed, one after the other, into a store of our own.

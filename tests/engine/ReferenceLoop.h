@@ -4,9 +4,9 @@
 // give exactly the same blocks, similarities, checksums and unreadable marks.
 #include "engine/FileSearch.h"
 
-struct ReferenceOutcome {
+struct TReferenceOutcome {
     int duplicates = 0;
     ResultCode code = ResultCode::Completed;
 };
 
-ReferenceOutcome ReferenceSearch(TFileList& list, const TSearchRun& run);
+TReferenceOutcome ReferenceSearch(TFileList& list, const TSearchRun& run);
