@@ -6,13 +6,13 @@
 //
 // Every file is opened read-only, never follows a symbolic link, and is read
 // only when it is a regular file.
+#include "platform/FileHandle.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
-
-#include "platform/FileHandle.h"
 
 namespace filecompare {
 

@@ -1,5 +1,6 @@
 // The appended-section reader, the packer that writes the sections, and the
 // phrase-file parser.
+#include "language/PhraseFile.h"
 #include "language/PhraseSystem.h"
 #include "language/SectionFormat.h"
 #include "language/AppendedSections.h"

@@ -4,6 +4,7 @@
 #include "engine/FileFilter.h"
 #include "engine/SearchPhrases.h"
 #include "language/PhraseSystem.h"
+#include "language/PhraseTable.h"
 #include "language/SectionFormat.h"
 #include "language/AppendedSections.h"
 #include "language/TextFiles.h"
