@@ -36,9 +36,9 @@ std::string ForTerminal(const std::u16string& text) {
 }
 
 // Shows the run on standard error: a live line on a terminal, the status lines at the end.
-class CliHost : public ISearchHost {
+class TCliHost : public ISearchHost {
 public:
-    CliHost(bool quiet) : quiet_(quiet), live_(!quiet && ::isatty(STDERR_FILENO)) {}
+    TCliHost(bool quiet) : quiet_(quiet), live_(!quiet && ::isatty(STDERR_FILENO)) {}
 
     void Pump() override { Refresh(false); }
     int StatusLineCount() const override { return static_cast<int>(memo_.size()); }
@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
 
     searchState.Set(SearchState::Running);
     std::signal(SIGINT, OnInterrupt);
-    CliHost host(options.quiet);
+    TCliHost host(options.quiet);
     TFileSearch search(outcome.run, options.filter, searchState, host);
     const int found = search.Execute();
     std::signal(SIGINT, SIG_DFL);

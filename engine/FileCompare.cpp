@@ -58,7 +58,7 @@ int32_t QuickChecksum(TCompareBuffers& buffers, const std::string& path) {
 }
 
 bool IdenticalContents(TCompareBuffers& buffers, const std::string& path1, const std::string& path2,
-                       const CancelCheck& cancelled) {
+                       const TCancelCheck& cancelled) {
     if (!buffers.Obtain()) return false;
     uint64_t size1 = 0, size2 = 0;
     const platform::TFileHandle file1 = OpenRegularFile(path1, &size1);
@@ -191,10 +191,10 @@ int TFileBlockReader::BlockSimilarity(TFileBlockReader& other, ErrorSide& errorS
     const unsigned char* bufL = L.buffer_.get();
     // When S cannot be held whole, each block below is read from the file.
     (void)S.LoadAll();
-    struct Area {
+    struct TArea {
         int64_t offset, length;
     };
-    std::vector<Area> areas{{0, sizeS}};
+    std::vector<TArea> areas{{0, sizeS}};
     int found = 0;
     for (int j = 0; j < 20; ++j) {
         if (j == 10 && found <= 1) return -1;
@@ -205,7 +205,7 @@ int TFileBlockReader::BlockSimilarity(TFileBlockReader& other, ErrorSide& errorS
             return -1;
         }
         for (std::size_t a = 0; a < areas.size(); ++a) {
-            const Area area = areas[a];
+            const TArea area = areas[a];
             // The areas are measured on the smaller file; never search past the larger one's end.
             int64_t len = area.length;
             if (area.offset + len > sizeL) len = sizeL - area.offset;

@@ -43,10 +43,10 @@ platform::TFileHandle OpenRegularFile(const std::string& path, uint64_t* size = 
 int32_t QuickChecksum(TCompareBuffers& buffers, const std::string& path);
 
 // Called between chunks; returning true cancels the comparison (result false).
-using CancelCheck = std::function<bool()>;
+using TCancelCheck = std::function<bool()>;
 
 bool IdenticalContents(TCompareBuffers& buffers, const std::string& path1, const std::string& path2,
-                       const CancelCheck& cancelled = {});
+                       const TCancelCheck& cancelled = {});
 
 int SizeSimilarity(uint64_t size1, uint64_t size2);
 

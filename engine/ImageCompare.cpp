@@ -268,10 +268,10 @@ int PixelSimilarity(const TFingerprintStore& store, const TFingerprint& pivot, i
 // order and at most a few ahead of the loop, so that memory stays bounded
 // (each decode of a large photo holds its full bitmap) and little work is lost
 // when the loop stops early.
-class TImageCompare::Prefetch {
+class TImageCompare::TPrefetch {
 public:
-    explicit Prefetch(unsigned threads) : threads_(threads), window_(2 * static_cast<std::size_t>(threads)) {}
-    ~Prefetch() { Stop(); }
+    explicit TPrefetch(unsigned threads) : threads_(threads), window_(2 * static_cast<std::size_t>(threads)) {}
+    ~TPrefetch() { Stop(); }
 
     void Plan(const std::vector<std::pair<std::size_t, std::string>>& files) {
         {
@@ -332,7 +332,7 @@ public:
 
 private:
     enum class State { Open, Busy, Ready };
-    struct Slot {
+    struct TSlot {
         std::size_t index;
         std::string path;
         State state;
@@ -367,7 +367,7 @@ private:
     const std::size_t window_;
     std::mutex m_;
     std::condition_variable work_, done_;
-    std::vector<Slot> plan_;
+    std::vector<TSlot> plan_;
     std::size_t next_ = 0, consumed_ = 0;
     uint64_t generation_ = 0;
     bool stop_ = false;
@@ -379,7 +379,7 @@ unsigned TImageCompare::DefaultThreads() {
 }
 
 TImageCompare::TImageCompare(std::string storeFolder, unsigned threads) : store_(std::move(storeFolder)) {
-    if (threads > 0) prefetch_ = std::make_unique<Prefetch>(threads);
+    if (threads > 0) prefetch_ = std::make_unique<TPrefetch>(threads);
 }
 
 TImageCompare::~TImageCompare() = default;

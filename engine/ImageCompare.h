@@ -97,12 +97,12 @@ public:
     static unsigned DefaultThreads();
 
 private:
-    class Prefetch;
+    class TPrefetch;
     int32_t FingerprintId(std::size_t index, const std::string& path);
 
     TFingerprintStore store_;
     TBitmap24 scratch_;
-    std::unique_ptr<Prefetch> prefetch_;
+    std::unique_ptr<TPrefetch> prefetch_;
     const TFileList* pivotList_ = nullptr;
     std::size_t pivot_ = 0;
     bool pivotLoaded_ = false;

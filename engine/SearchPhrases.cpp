@@ -52,15 +52,15 @@ const TPhraseTable& SearchRunTable() {
     return table;
 }
 
-struct NumberFormat {
+struct TNumberFormat {
     std::u16string group;
     std::u16string decimal;
 };
 
-const NumberFormat& Format() {
-    static const NumberFormat format = [] {
+const TNumberFormat& Format() {
+    static const TNumberFormat format = [] {
         QLocale locale;
-        NumberFormat f;
+        TNumberFormat f;
         f.group = locale.groupSeparator().toStdU16String();
         f.decimal = locale.decimalPoint().toStdU16String();
         if (f.decimal.empty()) f.decimal = u".";

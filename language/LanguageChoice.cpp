@@ -16,11 +16,11 @@ uint16_t SystemDefaultLanguage() { return SystemLanguageStore(); }
 void SetSystemDefaultLanguage(uint16_t languageId) { SystemLanguageStore() = languageId; }
 
 uint16_t WindowsLanguageId(const QLocale& locale) {
-    struct Row {
+    struct TRow {
         QLocale::Language language;
         uint16_t primary;
     };
-    static const Row rows[] = {
+    static const TRow rows[] = {
         {QLocale::Arabic, 1},
         {QLocale::Bulgarian, 2},
         {QLocale::Catalan, 3},
@@ -79,7 +79,7 @@ uint16_t WindowsLanguageId(const QLocale& locale) {
     // The POSIX locale behaves like American English.
     if (locale.language() == QLocale::C) return uint16_t(9 | (1 << 10));
     uint16_t primary = 0;
-    for (const Row& row : rows)
+    for (const TRow& row : rows)
         if (row.language == locale.language()) primary = row.primary;
     uint16_t sub = 1;
     if (primary == 9) {

@@ -23,7 +23,7 @@
 
 namespace {
 
-struct Section {
+struct TSection {
     std::string name;
     std::string content;
 };
@@ -144,11 +144,11 @@ int main(int argc, char** argv) {
         return argc < 2 ? 2 : 0;
     }
     const std::string exe = argv[1];
-    std::vector<Section> sectionsToAdd;
+    std::vector<TSection> sectionsToAdd;
     for (int a = 2; a < argc; a += 3) {
         std::string kind = argv[a];
         if ((kind != "--text" && kind != "--raw") || a + 2 >= argc) return Fail("bad arguments");
-        Section s{argv[a + 1], {}};
+        TSection s{argv[a + 1], {}};
         if (s.name.empty() || s.name.size() > sections::kMaxNameLength) return Fail("bad section name");
         std::string bytes;
         if (!ReadFile(argv[a + 2], bytes)) return Fail(std::string("cannot read ") + argv[a + 2]);
@@ -172,12 +172,12 @@ int main(int argc, char** argv) {
     }
     const std::size_t programSize = file.size();
     file += Marker(sections::kBeginningMark) + sections::LengthField(0);
-    for (const Section& s : sectionsToAdd)
+    for (const TSection& s : sectionsToAdd)
         file += Marker(s.name) + sections::LengthField(uint32_t(s.content.size())) + s.content;
 
     if (file.find(Marker(sections::kBeginningMark)) != programSize)
         return Fail("the beginning mark is not found where it was written");
-    for (const Section& s : sectionsToAdd) {
+    for (const TSection& s : sectionsToAdd) {
         std::string back;
         if (!LookUp(file, s.name, back) || back != s.content)
             return Fail("section " + s.name + " does not read back");

@@ -120,7 +120,7 @@ void TSearchController::StartRun(const TSearchRun& run) {
 void TSearchController::SampleProgress() {
     if (!host_) return;
     Ui::TMainWindow& u = ui_;
-    TSampledHost::Snapshot s = host_->Take();
+    TSampledHost::TSnapshot s = host_->Take();
     TBusyImage* busy = resultView_.BusyImage();
     if (s.logCleared) busy->Clear();
     for (const std::u16string& line : s.newLogLines) busy->AddLine(Q(line));

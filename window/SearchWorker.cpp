@@ -45,9 +45,9 @@ void TSampledHost::ResetMemo(std::vector<std::u16string> lines) {
     memoChanged_ = false;
 }
 
-TSampledHost::Snapshot TSampledHost::Take() {
+TSampledHost::TSnapshot TSampledHost::Take() {
     std::lock_guard lock(mutex_);
-    Snapshot s;
+    TSnapshot s;
     if (memoChanged_) {
         s.memo = memo_;
         s.memoChanged = true;

@@ -29,7 +29,7 @@ public:
     void SetProgress(int position) override { progress.store(position); }
     void SetTitle(const std::u16string& title) override;
 
-    struct Snapshot {
+    struct TSnapshot {
         std::vector<std::u16string> memo; // only when changed
         bool memoChanged = false;
         std::vector<std::u16string> newLogLines;
@@ -38,7 +38,7 @@ public:
         bool titleChanged = false;
     };
     // Takes what changed since the last call.
-    Snapshot Take();
+    TSnapshot Take();
     void ResetMemo(std::vector<std::u16string> lines);
 
     std::atomic<bool> shuttingDown{false};

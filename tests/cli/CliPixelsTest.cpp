@@ -13,7 +13,7 @@ TCliRun Cli(const QStringList& args) { return RunCli(args, "C.UTF-8"); }
 } // namespace
 
 TEST(CliPixels, FindsResizedCopiesAndOnlyLooksAtPictures) {
-    TempTree tree;
+    TTempTree tree;
     const QImage scene = PhotoLike(640, 480, 21);
     const std::string a = tree.Write("p/a.jpg", Encoded(scene, "jpeg", 90));
     const std::string b = tree.Write("p/b.png", Encoded(Resized(scene, 320, 240), "png"));

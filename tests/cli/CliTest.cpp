@@ -16,7 +16,7 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 class CliTest : public ::testing::Test {
 protected:
-    TempTree tree;
+    TTempTree tree;
     void SetUp() override {
         tree.Write("d/a.txt", "same");
         tree.Write("d/sub/b.txt", "same");

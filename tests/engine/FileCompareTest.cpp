@@ -7,7 +7,7 @@
 using namespace filecompare;
 
 TEST(QuickChecksum, SumsLittleEndianWordsAndAvoidsReservedValues) {
-    TempTree t;
+    TTempTree t;
     TCompareBuffers buffers;
     struct TCase {
         std::string bytes;
@@ -29,7 +29,7 @@ TEST(QuickChecksum, SumsLittleEndianWordsAndAvoidsReservedValues) {
 }
 
 TEST(QuickChecksum, UnreadableInputsGiveMinusOne) {
-    TempTree t;
+    TTempTree t;
     TCompareBuffers buffers;
     EXPECT_EQ(QuickChecksum(buffers, t.Path("missing")), -1);
     t.Folder("dir");
@@ -42,7 +42,7 @@ TEST(QuickChecksum, UnreadableInputsGiveMinusOne) {
 }
 
 TEST(IdenticalContents, ComparesWholeFilesInChunks) {
-    TempTree t;
+    TTempTree t;
     TCompareBuffers buffers;
     const std::string big = Bytes(300000, 7);
     std::string lateDiff = big;
@@ -93,7 +93,7 @@ TEST(PatternSearch, FindsTheFirstOffset) {
 }
 
 TEST(BlockSimilarity, SlicesOfTheSmallerFileInTheLarger) {
-    TempTree t;
+    TTempTree t;
     const std::string base = Bytes(4000, 3);
     struct TCase {
         std::string a, b;
@@ -121,7 +121,7 @@ TEST(BlockSimilarity, SlicesOfTheSmallerFileInTheLarger) {
 }
 
 TEST(BlockReader, LoadStatusesAndReuse) {
-    TempTree t;
+    TTempTree t;
     TFileBlockReader r;
     EXPECT_EQ(r.Load(10, 0), LoadStatus::NotOpen);
     EXPECT_FALSE(r.Open(t.Path("missing")));
@@ -139,7 +139,7 @@ TEST(BlockReader, LoadStatusesAndReuse) {
 }
 
 TEST(Mp3Similarity, IgnoresTagsAtBothEnds) {
-    TempTree t;
+    TTempTree t;
     const std::string audio = Bytes(1200000, 11);
     // Same audio, different tags of equal size at start and end.
     const std::string a = Bytes(51200, 1) + audio + Bytes(51200, 2);

@@ -47,7 +47,7 @@ using BlockList = std::vector<std::vector<std::string>>;
 
 class SearchRunTest : public ::testing::Test {
 protected:
-    TempTree tree;
+    TTempTree tree;
     TFileFilter filter;
     TSearchState state;
     TRecordingHost host;
@@ -269,7 +269,7 @@ TEST(SearchEquivalence, IndexedLoopsMatchThePlainLoop) {
         {"similar 70, scope folders", [](TSearchRun& r) { r.options.contentMin = 70; r.options.scope = SearchScope::DifferentFolders; }},
     };
     for (uint32_t seed = 1; seed <= 6; ++seed) {
-        TempTree tree;
+        TTempTree tree;
         std::mt19937 rng(seed);
         auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
         std::vector<std::string> contents;
@@ -329,7 +329,7 @@ TEST(SearchEquivalence, PixelLoopMatchesThePlainLoop) {
         {"fine 92, limit 4", [](TSearchRun& r) { r.options.contentMin = 92; r.options.maxDuplicates = 4; }},
     };
     for (uint32_t seed = 1; seed <= 3; ++seed) {
-        TempTree tree;
+        TTempTree tree;
         std::mt19937 rng(seed);
         auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
         std::vector<QImage> scenes;

@@ -23,7 +23,7 @@ std::vector<std::string> Names(const TFileList& list) {
 
 class FileWalkTest : public ::testing::Test {
 protected:
-    TempTree tree;
+    TTempTree tree;
     TFileFilter filter;
     TSearchState state;
     TQuietHost host;
@@ -121,7 +121,7 @@ TEST_F(FileWalkTest, CancelStopsTheWalk) {
 }
 
 TEST(CertainFile, Insert) {
-    TempTree tree;
+    TTempTree tree;
     TFileList list(2);
     const std::string file = tree.Write("c.txt", "abc");
     EXPECT_TRUE(AddCertainFile(list, 0, file, true));
@@ -138,7 +138,7 @@ TEST(CertainFile, Insert) {
 // The certain file heads the list whether the walk found it or not, and the
 // walk's order of the other files is kept.
 TEST(CertainFile, PlacedFirst) {
-    TempTree tree;
+    TTempTree tree;
     const std::string certain = tree.Write("d/c.txt", "abc");
     auto listOf = [](std::vector<std::string> names) {
         TFileList list;

@@ -152,7 +152,7 @@ TEST(PixelSimilarity, Cases) {
 }
 
 TEST(FingerprintStore, RecordsNamesAndDeletion) {
-    TempTree tree;
+    TTempTree tree;
     const std::string folder = tree.Folder("tmp");
     const std::string png = tree.Write("a.png", Encoded(PhotoLike(400, 320, 1), "png"));
     const std::string text = tree.Write("b.png", "not a picture");

@@ -50,7 +50,7 @@ TEST(ImageDecoder, ImageExtensions) {
 
 TEST(ImageDecoder, LosslessFormatsGiveTheExactPixels) {
     ASSERT_TRUE(DecodersAvailable());
-    TempTree tree;
+    TTempTree tree;
     QImage img(5, 3, QImage::Format_RGB32);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 5; ++x) img.setPixel(x, y, qRgb(10 * x + 1, 50 * y + 2, 3 * x * y + 3));
@@ -92,7 +92,7 @@ TEST(ImageDecoder, LosslessFormatsGiveTheExactPixels) {
 
 TEST(ImageDecoder, LargePhotoLoadsWithinTheLimit) {
     // 36 megapixels need 144 MB decoded: above the decoder's default limit, below ours.
-    TempTree tree;
+    TTempTree tree;
     QImage img(6000, 6000, QImage::Format_RGB32);
     img.fill(qRgb(30, 60, 90));
     const std::optional<TBitmap24> bmp = LoadBitmap(tree.Write("big.jpg", Encoded(img, "jpeg", 50)));
@@ -102,7 +102,7 @@ TEST(ImageDecoder, LargePhotoLoadsWithinTheLimit) {
 }
 
 TEST(ImageDecoder, HostileFilesGiveNoneQuickly) {
-    TempTree tree;
+    TTempTree tree;
     const std::string jpeg = Encoded(PhotoLike(320, 240, 5), "jpeg", 85);
     QImage ppm(4, 4, QImage::Format_RGB32);
     ppm.fill(Qt::white);
@@ -147,7 +147,7 @@ TEST(ImageDecoder, HostileFilesGiveNoneQuickly) {
 
 TEST(ImageDecoder, TruncatedJpegIsTheDecodersCall) {
     // Cut inside the scan data the decoder still gives a picture (its lower part grey).
-    TempTree tree;
+    TTempTree tree;
     const std::string jpeg = Encoded(PhotoLike(320, 240, 6), "jpeg", 90);
     const std::optional<TBitmap24> bmp = LoadBitmap(tree.Write("half.jpg", jpeg.substr(0, jpeg.size() / 2)));
     ASSERT_TRUE(bmp.has_value());

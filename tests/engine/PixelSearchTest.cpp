@@ -51,7 +51,7 @@ private:
 
 class PixelSearchTest : public ::testing::Test {
 protected:
-    TempTree tree;
+    TTempTree tree;
     TFileFilter filter;
     TSearchState state;
     ISearchHost host;

@@ -37,7 +37,7 @@ std::string RawEntry(int32_t number, int16_t type, int32_t value, int32_t offset
 
 class RecordStoreTest : public ::testing::Test {
 protected:
-    TempTree tree;
+    TTempTree tree;
     std::string base = tree.Path("store/run");
     TRecordStore db;
 

@@ -25,7 +25,7 @@ TEST(SearchInputCheck, ParsePercentAndMaxFiles) {
 
 class SearchInputCheckTest : public ::testing::Test {
 protected:
-    TempTree tree;
+    TTempTree tree;
     TSearchInput Input() {
         TSearchInput in;
         in.folder1 = tree.Folder("one");
@@ -239,12 +239,15 @@ TEST_F(SearchInputCheckTest, SettleAsksUntilTheRunIsSettled) {
         EXPECT_EQ(asked, answers.size()) << c.name;
         EXPECT_EQ(checks, c.checks) << c.name;
         EXPECT_EQ(in.folderTwoChecked, c.folderTwoAfter) << c.name;
-        if (c.kind == Kind::Run) EXPECT_EQ(o.run.base1, c.base1) << c.name;
+        if (c.kind == Kind::Run) {
+            EXPECT_EQ(o.run.base1, c.base1) << c.name;
+        }
         if (c.kind == Kind::Question) {
             EXPECT_EQ(o.question, c.lastAsked) << c.name;
             EXPECT_EQ(o.text, lastQuestion) << c.name; // the unanswered question comes back as asked
         }
-        if (c.lastAsked == CheckQuestion::SystemFolders)
+        if (c.lastAsked == CheckQuestion::SystemFolders) {
             EXPECT_NE(lastQuestion.find(u"Windows-Ordner"), std::u16string::npos) << c.name;
+        }
     }
 }

@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 
 TEST(FileHelpers, ExistenceSizeAndReading) {
-    TempTree t;
+    TTempTree t;
     const std::string f = t.Write("f.bin", "0123456789");
     t.Write("empty", "");
     EXPECT_TRUE(FileExistsW(f));
@@ -34,7 +34,7 @@ TEST(FileHelpers, ExistenceSizeAndReading) {
 }
 
 TEST(FileHelpers, ProtectionAndForcedDeletion) {
-    TempTree t;
+    TTempTree t;
     const std::string ro = t.Write("ro", "x");
     ::chmod(ro.c_str(), 0444);
     EXPECT_EQ(ClearReadOnlySystem(t.Path("none")), ClearReadOnlyResult::NotFound);

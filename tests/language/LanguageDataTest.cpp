@@ -25,8 +25,8 @@ const char* const kLanguages[] = {"DE", "EN", "HU", "ES", "TR", "NL", "EO", "EL"
 
 bool SourceExists() { return std::ifstream(QUILLON_PHRASE_SOURCE).good(); }
 
-// Units build their phrase tables on first use; asking each unit for a text
-// makes its table. A new unit with a phrase table is added here.
+// Each part that shows texts builds its phrase table on first use; asking it for a text
+// makes its table. A new part with a phrase table is added here.
 void BuildAllPhraseTables() {
     FileSearchText(0);
     SearchRunText(0);
@@ -124,7 +124,7 @@ TEST_F(LanguageData, EveryTextInThePhraseTablesHasAGroup) {
     ASSERT_FALSE(RegisteredPhraseTables().empty());
     for (const TPhraseTable* table : RegisteredPhraseTables()) {
         for (int i = 0; i < table->Count(); ++i) {
-            if (table->Number(i) == 0) continue; // a unit's own label is never shown
+            if (table->Number(i) == 0) continue; // a table's own label is never shown
             std::u16string text = table->Get(i);
             EXPECT_TRUE(system.HasPhrase(text, "DE")) << "no group for: " << Utf8(text);
         }

@@ -12,12 +12,12 @@ namespace {
 
 bool IsOpenDescriptor(int fd) { return ::fcntl(fd, F_GETFD) != -1; }
 
-int OpenFile(const TempTree& t) { return ::open(t.Write("f", "x").c_str(), O_RDONLY | O_CLOEXEC); }
+int OpenFile(const TTempTree& t) { return ::open(t.Write("f", "x").c_str(), O_RDONLY | O_CLOEXEC); }
 
 } // namespace
 
 TEST(FileHandle, ClosesWhenItGoesOutOfScope) {
-    TempTree t;
+    TTempTree t;
     int fd = -1;
     {
         platform::TFileHandle file(OpenFile(t));
@@ -36,7 +36,7 @@ TEST(FileHandle, FailedOpenGivesAnEmptyHandle) {
 }
 
 TEST(FileHandle, MovesTransferOwnership) {
-    TempTree t;
+    TTempTree t;
     platform::TFileHandle a(OpenFile(t));
     const int first = a.Get();
     platform::TFileHandle b(std::move(a));
@@ -56,7 +56,7 @@ TEST(FileHandle, MovesTransferOwnership) {
 }
 
 TEST(FileHandle, ReleaseHandsTheDescriptorOver) {
-    TempTree t;
+    TTempTree t;
     int fd = -1;
     {
         platform::TFileHandle file(OpenFile(t));
@@ -68,7 +68,7 @@ TEST(FileHandle, ReleaseHandsTheDescriptorOver) {
 }
 
 TEST(FileHandle, CloseReportsTheResultAndEmptiesTheHandle) {
-    TempTree t;
+    TTempTree t;
     platform::TFileHandle file(OpenFile(t));
     const int fd = file.Get();
     EXPECT_TRUE(file.Close());

@@ -16,7 +16,7 @@ using platform::ReadFileResult;
 using platform::TReadFileOptions;
 
 TEST(FileIo, WholeFileReaderTable) {
-    TempTree t;
+    TTempTree t;
     t.Write("ten", "0123456789");
     t.Write("empty", "");
     t.Folder("dir");
@@ -60,7 +60,7 @@ TEST(FileIo, WholeFileReaderTable) {
 }
 
 TEST(FileIo, WholeFileReaderNeverBlocksOnAFifo) {
-    TempTree t;
+    TTempTree t;
     const std::string fifo = t.Path("fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     std::filesystem::create_symlink(fifo, t.Path("fifo-link"));
@@ -82,7 +82,7 @@ TEST(FileIo, WholeFileReaderNeverBlocksOnAFifo) {
 
 TEST(FileIo, UnreadableFileIsAnError) {
     if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root from reading";
-    TempTree t;
+    TTempTree t;
     const std::string path = t.Write("secret", "data");
     ASSERT_EQ(::chmod(path.c_str(), 0), 0);
     std::string bytes = "stale";

@@ -7,15 +7,15 @@
 #include <fstream>
 #include <string>
 
-class TempTree {
+class TTempTree {
 public:
-    TempTree() {
+    TTempTree() {
         std::string pattern = (std::filesystem::temp_directory_path() / "quillon-test-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
         // Canonical, as the search stores its base folders.
         root_ = std::filesystem::canonical(pattern).string() + "/";
     }
-    ~TempTree() {
+    ~TTempTree() {
         std::error_code ec;
         // Give back write permission that tests took away, so that removal works.
         for (auto it = std::filesystem::recursive_directory_iterator(root_, ec);
@@ -26,8 +26,8 @@ public:
         }
         std::filesystem::remove_all(root_, ec);
     }
-    TempTree(const TempTree&) = delete;
-    TempTree& operator=(const TempTree&) = delete;
+    TTempTree(const TTempTree&) = delete;
+    TTempTree& operator=(const TTempTree&) = delete;
 
     const std::string& Root() const { return root_; }
     std::string Path(const std::string& rel) const { return root_ + rel; }
