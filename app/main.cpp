@@ -1,7 +1,7 @@
 // Quillon's window program: phrases first, then the main window.
+#include "help/AboutBox.h"
 #include "language/PhraseSystem.h"
 #include "language/ui/FormTranslation.h"
-#include "help/AboutBox.h"
 #include "window/MainWindow.h"
 
 #include <QApplication>

@@ -16,9 +16,9 @@ static void BM_PatternSearchMiss(benchmark::State& state) {
     std::string pattern = region.substr(region.size() / 2, 200);
     pattern[199] ^= 1;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(filecompare::PatternSearch(
-            reinterpret_cast<const unsigned char*>(pattern.data()), 200,
-            reinterpret_cast<const unsigned char*>(region.data()), static_cast<int64_t>(region.size())));
+        benchmark::DoNotOptimize(filecompare::PatternSearch(reinterpret_cast<const unsigned char*>(pattern.data()), 200,
+                                                            reinterpret_cast<const unsigned char*>(region.data()),
+                                                            static_cast<int64_t>(region.size())));
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }

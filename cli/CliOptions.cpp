@@ -88,9 +88,12 @@ bool ParseCommandLine(const std::vector<std::string>& args, TCliOptions& o, std:
             const char* name;
             bool* target;
             bool value;
-        } switches[] = {{"no-contents", &in.compareContents, false}, {"diff-ext", &in.diffExts, true},
-                        {"same-size", &in.identSize, true},          {"no-subfolders", &in.includeSubfolders, false},
-                        {"no-incl100", &in.includeIdentical, false}, {"quiet", &o.quiet, true},
+        } switches[] = {{"no-contents", &in.compareContents, false},
+                        {"diff-ext", &in.diffExts, true},
+                        {"same-size", &in.identSize, true},
+                        {"no-subfolders", &in.includeSubfolders, false},
+                        {"no-incl100", &in.includeIdentical, false},
+                        {"quiet", &o.quiet, true},
                         {"yes", &o.yes, true}};
         bool isSwitch = false;
         for (const auto& sw : switches) {

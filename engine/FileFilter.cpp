@@ -37,9 +37,9 @@ enum FilterPhraseNo { phNot = 1, phAllExcept = 2, phNoFilter = 3 };
 
 const TPhraseTable& Table() {
     static const TPhraseTable& table = MakePhraseTable({{u"FilterUnit", 0},
-                                                         {u"NICHT", phNot},
-                                                         {u"alle prüfen, AUSSER", phAllExcept},
-                                                         {u"keine Filterung, d.h. alle Dateien prüfen", phNoFilter}});
+                                                        {u"NICHT", phNot},
+                                                        {u"alle prüfen, AUSSER", phAllExcept},
+                                                        {u"keine Filterung, d.h. alle Dateien prüfen", phNoFilter}});
     return table;
 }
 
@@ -74,9 +74,7 @@ void TFileFilter::SetTexts(std::string_view positive, std::string_view negative)
     negativeList = positiveText.empty() ? MakeList(negativeText) : std::string();
 }
 
-void TFileFilter::SetNeverText(std::string_view never) {
-    neverList = Blanked(TrimView(never));
-}
+void TFileFilter::SetNeverText(std::string_view never) { neverList = Blanked(TrimView(never)); }
 
 void TFileFilter::UseImagePreset() {
     if (!positiveText.empty()) return;

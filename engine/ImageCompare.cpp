@@ -10,8 +10,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -48,7 +48,8 @@ struct THeader {
 // A fingerprint whose header promises more grey values than it carries has no value.
 bool ParseHeader(const TFingerprint& f, THeader& h) {
     if (f.size() <= HeaderSize) return false;
-    h = {platform::GetLE32(f.data()), platform::GetLE32(f.data() + 4), platform::GetLE32(f.data() + 8), platform::GetLE32(f.data() + 12), f.data() + HeaderSize};
+    h = {platform::GetLE32(f.data()), platform::GetLE32(f.data() + 4), platform::GetLE32(f.data() + 8),
+         platform::GetLE32(f.data() + 12), f.data() + HeaderSize};
     if (h.width <= 0 || h.height <= 0 || h.sourceHeight <= 0) return false;
     return int64_t(h.width) * int64_t(h.height) <= static_cast<int64_t>(f.size() - HeaderSize);
 }
@@ -374,9 +375,7 @@ private:
     std::vector<std::thread> workers_;
 };
 
-unsigned TImageCompare::DefaultThreads() {
-    return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
-}
+unsigned TImageCompare::DefaultThreads() { return std::clamp(std::thread::hardware_concurrency(), 1u, 4u); }
 
 TImageCompare::TImageCompare(std::string storeFolder, unsigned threads) : store_(std::move(storeFolder)) {
     if (threads > 0) prefetch_ = std::make_unique<TPrefetch>(threads);
@@ -385,7 +384,8 @@ TImageCompare::TImageCompare(std::string storeFolder, unsigned threads) : store_
 TImageCompare::~TImageCompare() = default;
 
 int32_t TImageCompare::FingerprintId(std::size_t index, const std::string& path) {
-    return StoreFingerprint(store_, prefetch_ ? prefetch_->Take(index, path, scratch_) : ComputeFingerprint(path, scratch_));
+    return StoreFingerprint(store_,
+                            prefetch_ ? prefetch_->Take(index, path, scratch_) : ComputeFingerprint(path, scratch_));
 }
 
 int TImageCompare::Similarity(TFileList& list, std::size_t pivot, std::size_t candidate, const std::string& pivotPath,

@@ -13,9 +13,9 @@
 // and bottom and never reports more than 95 unless a fine re-check of the whole
 // picture agrees; a value of 0 means "no value", and the pair is then compared
 // by its bytes.
-#include "engine/RecordStore.h"
 #include "engine/Bitmap24.h"
 #include "engine/FileSearch.h"
+#include "engine/RecordStore.h"
 
 #include <cstdint>
 #include <memory>

@@ -10,10 +10,8 @@
 namespace namecompare {
 
 const char* const TypeGroupTexts[5] = {
-    " DOC DOT ODT SXW RTF PDF ",
-    " JPG JPEG JPE GIF BMP TIF TIFF PNG ",
-    " MP3 WMA OGG AU AIF AIFF WAV ",
-    " AVI MPG MPEG WMV MOV DIVX MP4 M4V ASF ",
+    " DOC DOT ODT SXW RTF PDF ",     " JPG JPEG JPE GIF BMP TIF TIFF PNG ",
+    " MP3 WMA OGG AU AIF AIFF WAV ", " AVI MPG MPEG WMV MOV DIVX MP4 M4V ASF ",
     " ISO BIN CUE VCD IMG CCD ",
 };
 
@@ -87,8 +85,8 @@ bool StripCopyMarkers(std::u16string& name) {
         name.erase(0, i + sep.size() - 1);
         removed = true;
     }
-    while (name.size() >= 4 && name.back() == u')' && name[name.size() - 2] >= u'1' &&
-           name[name.size() - 2] <= u'3' && name[name.size() - 3] == u'(') {
+    while (name.size() >= 4 && name.back() == u')' && name[name.size() - 2] >= u'1' && name[name.size() - 2] <= u'3' &&
+           name[name.size() - 3] == u'(') {
         name.resize(name.size() - 3);
         Trim(name);
         removed = true;

@@ -29,7 +29,6 @@ platform::TFileHandle OpenOrCreate(const std::string& path) {
     return file;
 }
 
-
 } // namespace
 
 bool TRecordStore::Open(const std::string& baseName) {
@@ -57,8 +56,8 @@ bool TRecordStore::Open(const std::string& baseName) {
     entries_.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
         const uint8_t* p = raw.data() + i * EntrySize;
-        entries_[i] = {platform::GetLE32(p),      platform::GetLE16(p + 4),  platform::GetLE16(p + 6),
-                       platform::GetLE32(p + 8),  platform::GetLE32(p + 12), platform::GetLE32(p + 16)};
+        entries_[i] = {platform::GetLE32(p),     platform::GetLE16(p + 4),  platform::GetLE16(p + 6),
+                       platform::GetLE32(p + 8), platform::GetLE32(p + 12), platform::GetLE32(p + 16)};
     }
     indexFileEntries_ = count;
     baseName_ = baseName;
@@ -137,8 +136,7 @@ bool TRecordStore::Store(int32_t& number, int16_t type, const uint8_t* bytes, in
         at = larger;
         Reindex();
     } else {
-        const int64_t offset =
-            entries_.empty() ? 0 : int64_t(entries_.back().offset) + int64_t(entries_.back().length);
+        const int64_t offset = entries_.empty() ? 0 : int64_t(entries_.back().offset) + int64_t(entries_.back().length);
         if (offset < 0 || offset >= INT32_MAX || offset + m >= INT32_MAX) return false;
         entry.offset = static_cast<int32_t>(offset);
         entries_.push_back(entry);
@@ -194,7 +192,8 @@ void TRecordStore::Flush() {
         platform::PutLE32(p + 12, e.offset);
         platform::PutLE32(p + 16, e.length);
     }
-    if (entries_.size() < indexFileEntries_ && ::ftruncate(indexFile_.Get(), static_cast<off_t>(raw.size())) != 0) return;
+    if (entries_.size() < indexFileEntries_ && ::ftruncate(indexFile_.Get(), static_cast<off_t>(raw.size())) != 0)
+        return;
     if (!raw.empty() && !platform::PWriteAll(indexFile_.Get(), raw.data(), raw.size(), 0)) return;
     indexFileEntries_ = entries_.size();
     indexChanged_ = false;

@@ -13,8 +13,7 @@ std::string DateText(uint64_t fileTime, bool withTime) {
     if (withTime)
         std::snprintf(buf, sizeof buf, "%04d-%02d-%02d  %02d:%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
                       t.tm_hour, t.tm_min);
-    else
-        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
+    else std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
     return buf;
 }
 

@@ -51,8 +51,7 @@ std::u16string NestingQuestion(std::u16string_view inner, std::u16string_view ou
 std::string SettleFolder(const std::string& text) {
     std::string canonical = platform::CanonicalPath(platform::AbsolutePath(text));
     platform::TDirEntry e;
-    if (canonical.empty() || !platform::StatPath(canonical, e) || e.kind != platform::EntryKind::Directory)
-        return {};
+    if (canonical.empty() || !platform::StatPath(canonical, e) || e.kind != platform::EntryKind::Directory) return {};
     return platform::IncludeTrailingDelim(canonical);
 }
 
@@ -159,8 +158,10 @@ TCheckOutcome CheckSearchInput(TSearchInput& in, bool systemFoldersConfirmed) {
             e.kind != platform::EntryKind::Regular)
             return Message(srFileMissing, CheckFocus::CertainFileEd);
         // The walk stores canonical paths; the certain file must compare equal to its entry.
-        std::string folder = platform::CanonicalPath(std::string(platform::FolderPart(platform::AbsolutePath(certain))));
-        if (!folder.empty()) certain = platform::IncludeTrailingDelim(folder) + std::string(platform::NamePart(certain));
+        std::string folder =
+            platform::CanonicalPath(std::string(platform::FolderPart(platform::AbsolutePath(certain))));
+        if (!folder.empty())
+            certain = platform::IncludeTrailingDelim(folder) + std::string(platform::NamePart(certain));
     }
     o.certainFile = certain;
 
@@ -202,8 +203,7 @@ TCheckOutcome CheckSearchInput(TSearchInput& in, bool systemFoldersConfirmed) {
 
     if (!systemFoldersConfirmed) {
         std::u16string warning = ProtectedPathWarning(f1, f2);
-        if (!warning.empty())
-            return Question(warning + u"\r" + SearchRunText(srProceed), CheckQuestion::SystemFolders);
+        if (!warning.empty()) return Question(warning + u"\r" + SearchRunText(srProceed), CheckQuestion::SystemFolders);
     }
 
     o.scope = in.certainFileChecked ? SearchScope::AllFiles : in.scope;

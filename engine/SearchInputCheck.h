@@ -4,27 +4,27 @@
 // the user (a message and where to put the focus, or a question to ask).
 // The input is rewritten the way the start page shows it afterwards
 // (normalised percentages, the duplicate limit, settled folders).
-#include "engine/FileSearch.h"
 #include "engine/FileFilter.h"
+#include "engine/FileSearch.h"
 
 #include <functional>
 #include <string>
 
 // The start page's values.
 struct TSearchInput {
-    std::string folder1;          // FolderEd
-    std::string folder2;          // FolderEd2
+    std::string folder1; // FolderEd
+    std::string folder2; // FolderEd2
     bool folderTwoChecked = false;
     bool includeSubfolders = true;
     bool includeIdentical = true; // incl100Check
     bool compareContents = true;
-    bool images = false;          // the filter's image flag (ImagesRadio)
+    bool images = false; // the filter's image flag (ImagesRadio)
     std::string percentText = "100%";
     bool compareNames = false;
     std::string namePercentText = "100%";
     bool diffExts = false;
     bool identSize = false;
-    uint8_t nameLength = 0;       // from the settings
+    uint8_t nameLength = 0;                    // from the settings
     SearchScope scope = SearchScope::AllFiles; // from the scope radios
     bool certainFileChecked = false;
     std::string certainFileText;
@@ -36,8 +36,8 @@ enum class CheckQuestion { None, Folder2InsideFolder1, Folder1InsideFolder2, Sys
 
 struct TCheckOutcome {
     enum class Kind { Run, Message, Question } kind = Kind::Message;
-    TSearchRun run;               // Kind::Run
-    std::u16string text;          // message or question, translated, line breaks as "\r"
+    TSearchRun run;      // Kind::Run
+    std::u16string text; // message or question, translated, line breaks as "\r"
     CheckFocus focus = CheckFocus::None;
     CheckQuestion question = CheckQuestion::None; // answered with Yes or Cancel
 };

@@ -9,46 +9,43 @@
 namespace {
 
 const TPhraseTable& FileSearchTable() {
-    static const TPhraseTable& table = MakePhraseTable({
-        {u"FileSearchUnit", 0},
-        {u"%1 gleiche Namen gefunden", fsSameNames},
-        {u"%1 ähnliche Namen gefunden", fsSimilarNames},
-        {u"%1 Duplikate gefunden", fsDuplicates},
-        {u"%1 ähnliche Dateien gefunden", fsSimilarFiles},
-        {u"Übereinstimmung", fsMatch}
-    });
+    static const TPhraseTable& table = MakePhraseTable({{u"FileSearchUnit", 0},
+                                                        {u"%1 gleiche Namen gefunden", fsSameNames},
+                                                        {u"%1 ähnliche Namen gefunden", fsSimilarNames},
+                                                        {u"%1 Duplikate gefunden", fsDuplicates},
+                                                        {u"%1 ähnliche Dateien gefunden", fsSimilarFiles},
+                                                        {u"Übereinstimmung", fsMatch}});
     return table;
 }
 
 const TPhraseTable& SearchRunTable() {
-    static const TPhraseTable& table = MakePhraseTable({
-        {u"SearchRun", 0},
-        {u"lese Ordner", srReadFolder},
-        {u"vergleiche", srCompare},
-        {u"vergleiche %1 Dateien", srComparingFiles},
-        {u"Abgebrochen.", srCancelled},
-        {u"Keine Duplikate gefunden.", srNoDuplicates},
-        {u"zu wenig Speicher", srOutOfMemory},
-        {u"Es wurde kein Dateiname eingegeben.", srNoFileName},
-        {u"Der Dateiname enthält unerlaubte Zeichen.", srInvalidChars},
-        {u"Bitte wählen Sie \"Namen vergleichen\" und/oder \"Inhalte vergleichen\".", srChooseMethod},
-        {u"Die eingegebene Datei existiert nicht.", srFileMissing},
-        {u"Der Ordner #%1 existiert nicht.", srFolderMissing},
-        {u"Bitte wählen Sie einen Ordner aus.", srChooseFolder},
-        {u"Ordner #%1 ist ein Unterordner des Ordners", srNestedFolder},
-        {u"Es werden jedoch sowieso ALLE Unterordner von Ordner #%1 durchsucht.", srAllSubfoldersAnyway},
-        {u"Möchten Sie fortsetzen?", srWantContinue},
-        {u"Es gibt leider keinen 100%-Pixelvergleich.#13#Bitte wähle 95% oder weniger.", srNoPixel100},
-        {u"Allgemeiner Warnhinweis:#13#Sie haben 2 Pfadangaben verwendet. Stellen Sie sicher, dass#13#"
-         u"die Pfade nicht auf dieselben Ordner/Dateien zeigen,",
-         srTwoPathsWarning},
-        {u"denn sonst würde eine Datei fälschlicherweise als ihr eigenes Duplikat#13#"
-         u"angezeigt und dann beim Löschen vollständig verloren gehen!",
-         srTwoPathsWarning2},
-        {u"Pfad #%1 enthält einen Windows-Ordner.", srContainsSystemFolder},
-        {u"Pfad #%1 enthält den Ordner \"Programme\".", srContainsProgramsFolder},
-        {u"Fortsetzen?", srProceed}
-    });
+    static const TPhraseTable& table = MakePhraseTable(
+        {{u"SearchRun", 0},
+         {u"lese Ordner", srReadFolder},
+         {u"vergleiche", srCompare},
+         {u"vergleiche %1 Dateien", srComparingFiles},
+         {u"Abgebrochen.", srCancelled},
+         {u"Keine Duplikate gefunden.", srNoDuplicates},
+         {u"zu wenig Speicher", srOutOfMemory},
+         {u"Es wurde kein Dateiname eingegeben.", srNoFileName},
+         {u"Der Dateiname enthält unerlaubte Zeichen.", srInvalidChars},
+         {u"Bitte wählen Sie \"Namen vergleichen\" und/oder \"Inhalte vergleichen\".", srChooseMethod},
+         {u"Die eingegebene Datei existiert nicht.", srFileMissing},
+         {u"Der Ordner #%1 existiert nicht.", srFolderMissing},
+         {u"Bitte wählen Sie einen Ordner aus.", srChooseFolder},
+         {u"Ordner #%1 ist ein Unterordner des Ordners", srNestedFolder},
+         {u"Es werden jedoch sowieso ALLE Unterordner von Ordner #%1 durchsucht.", srAllSubfoldersAnyway},
+         {u"Möchten Sie fortsetzen?", srWantContinue},
+         {u"Es gibt leider keinen 100%-Pixelvergleich.#13#Bitte wähle 95% oder weniger.", srNoPixel100},
+         {u"Allgemeiner Warnhinweis:#13#Sie haben 2 Pfadangaben verwendet. Stellen Sie sicher, dass#13#"
+          u"die Pfade nicht auf dieselben Ordner/Dateien zeigen,",
+          srTwoPathsWarning},
+         {u"denn sonst würde eine Datei fälschlicherweise als ihr eigenes Duplikat#13#"
+          u"angezeigt und dann beim Löschen vollständig verloren gehen!",
+          srTwoPathsWarning2},
+         {u"Pfad #%1 enthält einen Windows-Ordner.", srContainsSystemFolder},
+         {u"Pfad #%1 enthält den Ordner \"Programme\".", srContainsProgramsFolder},
+         {u"Fortsetzen?", srProceed}});
     return table;
 }
 

@@ -10,11 +10,11 @@ class TPhraseTable;
 
 // Status phrases of the comparison loops.
 enum FileSearchPhrase {
-    fsSameNames = 1,      // "%1 gleiche Namen gefunden"
-    fsSimilarNames = 2,   // "%1 ähnliche Namen gefunden"
-    fsDuplicates = 17,    // "%1 Duplikate gefunden"
-    fsSimilarFiles = 30,  // "%1 ähnliche Dateien gefunden"
-    fsMatch = 31,         // "Übereinstimmung"
+    fsSameNames = 1,     // "%1 gleiche Namen gefunden"
+    fsSimilarNames = 2,  // "%1 ähnliche Namen gefunden"
+    fsDuplicates = 17,   // "%1 Duplikate gefunden"
+    fsSimilarFiles = 30, // "%1 ähnliche Dateien gefunden"
+    fsMatch = 31,        // "Übereinstimmung"
 };
 
 // Texts of the search run shown by both front ends: progress, messages, questions.

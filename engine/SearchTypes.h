@@ -32,15 +32,15 @@ enum class Mark : uint8_t { Virtual = 0, Deleted = 1, Keep = 2, KeepProtected = 
 struct TFileInfoRec {
     uint64_t size = 0;
     uint32_t attributes = 0;
-    uint64_t lastWrite = 0;      // FILETIME ticks
-    int32_t quickChecksum = 0;   // 0 not computed, -1 unreadable
-    int32_t fingerprintId = 0;   // 0 not computed, -1 none
-    int32_t blockNumber = -1;    // -1 in no block
+    uint64_t lastWrite = 0;    // FILETIME ticks
+    int32_t quickChecksum = 0; // 0 not computed, -1 unreadable
+    int32_t fingerprintId = 0; // 0 not computed, -1 none
+    int32_t blockNumber = -1;  // -1 in no block
     uint8_t similarity = 0;
     Mark mark = Mark::Keep;
     uint8_t firstOfBlock = 0;
-    uint32_t blockColour = 0;    // COLORREF 0x00BBGGRR
-    uint64_t device = 0;         // identity of the file: a file is never paired with itself
+    uint32_t blockColour = 0; // COLORREF 0x00BBGGRR
+    uint64_t device = 0;      // identity of the file: a file is never paired with itself
     uint64_t inode = 0;
 
     bool Unreadable() const { return quickChecksum == -1; }

@@ -1,6 +1,6 @@
 // The appended-section reader over arbitrary program files.
-#include "language/SectionFormat.h"
 #include "language/AppendedSections.h"
+#include "language/SectionFormat.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,9 @@
 #include "help/AboutBox.h"
 
+#include "help/HelpPages.h"
 #include "language/PhraseSystem.h"
 #include "language/ui/FormTranslation.h"
 #include "language/ui/Gradient.h"
-#include "help/HelpPages.h"
 
 #include <QCommandLinkButton>
 #include <QDialogButtonBox>
@@ -43,8 +43,7 @@ QIcon ApplicationIcon() {
     QIcon icon;
     for (int size : {16, 32, 48, 64, 128, 256})
         icon.addFile(QStringLiteral(":/icons/quillon-%1.png").arg(size), QSize(size, size));
-    if (QImageReader::supportedImageFormats().contains("svg"))
-        icon.addFile(QStringLiteral(":/icons/quillon.svg"));
+    if (QImageReader::supportedImageFormats().contains("svg")) icon.addFile(QStringLiteral(":/icons/quillon.svg"));
     return icon;
 }
 

@@ -21,7 +21,7 @@ class TAboutBox : public QDialog {
 public:
     explicit TAboutBox(QWidget* parent = nullptr);
 
-    QLabel* TitleLabel = nullptr;      // the window title phrase below the name
+    QLabel* TitleLabel = nullptr; // the window title phrase below the name
     QLabel* VersionLabel = nullptr;
     QLabel* CreditsLabel = nullptr;
     QCommandLinkButton* HelpBtn = nullptr;

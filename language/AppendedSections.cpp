@@ -18,8 +18,8 @@ std::string Marker(std::string_view name) {
 
 std::size_t FindBytes(std::string_view haystack, std::string_view needle) {
     if (needle.empty() || needle.size() > haystack.size()) return std::string_view::npos;
-    auto it = std::search(haystack.begin(), haystack.end(),
-                          std::boyer_moore_horspool_searcher(needle.begin(), needle.end()));
+    auto it =
+        std::search(haystack.begin(), haystack.end(), std::boyer_moore_horspool_searcher(needle.begin(), needle.end()));
     return it == haystack.end() ? std::string_view::npos : std::size_t(it - haystack.begin());
 }
 
@@ -69,8 +69,7 @@ bool TSectionReader::GetSection(std::string_view name, std::string& bytes) const
     std::string_view rest = std::string_view(appended_).substr(at + marker.size());
     if (rest.size() <= 3) return false;
     uint32_t length = 0;
-    for (int i = 0; i < 4; ++i)
-        length |= uint32_t(static_cast<unsigned char>(rest[std::size_t(i)])) << (8 * i);
+    for (int i = 0; i < 4; ++i) length |= uint32_t(static_cast<unsigned char>(rest[std::size_t(i)])) << (8 * i);
     rest.remove_prefix(4);
     bytes.assign(rest.substr(0, std::min<std::size_t>(length, rest.size())));
     return true;
@@ -83,8 +82,6 @@ TSectionReader& ProgramSections() {
 
 void InitSections() { ProgramSections().Init(platform::ProgramPath()); }
 
-bool GetSection(std::string_view name, std::string& bytes) {
-    return ProgramSections().GetSection(name, bytes);
-}
+bool GetSection(std::string_view name, std::string& bytes) { return ProgramSections().GetSection(name, bytes); }
 
 void ReleaseSections() { ProgramSections().Release(); }

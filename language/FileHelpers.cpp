@@ -51,7 +51,7 @@ ClearReadOnlyResult ClearReadOnlySystem(const std::string& path) {
     if (::lstat(path.c_str(), &st) != 0) return ClearReadOnlyResult::NotFound;
     if (S_ISLNK(st.st_mode) || (st.st_mode & S_IWUSR)) return ClearReadOnlyResult::Cleared;
     return ::chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) == 0 ? ClearReadOnlyResult::Cleared
-                                                                       : ClearReadOnlyResult::Failed;
+                                                                      : ClearReadOnlyResult::Failed;
 }
 
 bool DeleteFileForce(const std::string& path) {

@@ -4,8 +4,7 @@
 
 namespace {
 
-template <typename Ch>
-bool ParseInt(std::basic_string_view<Ch> text, int& value) {
+template <typename Ch> bool ParseInt(std::basic_string_view<Ch> text, int& value) {
     std::size_t i = 0;
     while (i < text.size() && text[i] == Ch(' ')) ++i;
     bool negative = false;
@@ -41,21 +40,18 @@ bool ParseInt(std::basic_string_view<Ch> text, int& value) {
     return true;
 }
 
-template <typename Ch>
-std::basic_string<Ch> Left(std::basic_string_view<Ch> text, int n) {
+template <typename Ch> std::basic_string<Ch> Left(std::basic_string_view<Ch> text, int n) {
     if (n <= 0) return {};
     return std::basic_string<Ch>(text.substr(0, std::size_t(n)));
 }
 
-template <typename Ch>
-std::basic_string<Ch> Rest(std::basic_string_view<Ch> text, int n) {
+template <typename Ch> std::basic_string<Ch> Rest(std::basic_string_view<Ch> text, int n) {
     if (n <= 0) return std::basic_string<Ch>(text);
     if (std::size_t(n) >= text.size()) return {};
     return std::basic_string<Ch>(text.substr(std::size_t(n)));
 }
 
-template <typename Ch>
-std::basic_string<Ch> TrimImpl(std::basic_string_view<Ch> text) {
+template <typename Ch> std::basic_string<Ch> TrimImpl(std::basic_string_view<Ch> text) {
     std::size_t b = 0, e = text.size();
     while (b < e && unsigned(text[b]) <= 32) ++b;
     while (e > b && unsigned(text[e - 1]) <= 32) --e;

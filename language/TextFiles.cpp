@@ -22,10 +22,10 @@ namespace {
 
 // Code points of Windows-1252 bytes 0x80..0x9F; the five unassigned bytes map
 // to the C1 controls of the same value, as the system conversion does.
-constexpr std::array<char16_t, 32> kCp1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr std::array<char16_t, 32> kCp1252High = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                                  0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 // Exact conversions: a leading U+FEFF is data here, never silently dropped.
 std::u16string Utf8Decode(std::string_view bytes) {
@@ -104,8 +104,8 @@ namespace {
 std::u16string Utf16LEBytes(std::string_view bytes) {
     std::u16string text(bytes.size() / 2, u'\0');
     for (std::size_t i = 0; i < text.size(); ++i)
-        text[i] = char16_t(static_cast<unsigned char>(bytes[2 * i]) |
-                           (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+        text[i] =
+            char16_t(static_cast<unsigned char>(bytes[2 * i]) | (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
     return text;
 }
 } // namespace
@@ -204,9 +204,8 @@ LoadLinesResult LoadLines8(const std::string& fileName, TWideStringList& list, i
     if (expectedCount > 20) list.SetCapacity(expectedCount + 20);
     if (bytes.empty()) return LoadLinesResult::Done;
     if (DetectByteOrderMark(std::string_view(bytes).substr(0, 4)) != ByteOrderMark::None) {
-        return BytesToLines(bytes, ByteOrderMark::None, list) == BytesToLinesResult::Done
-                   ? LoadLinesResult::Done
-                   : LoadLinesResult::Error;
+        return BytesToLines(bytes, ByteOrderMark::None, list) == BytesToLinesResult::Done ? LoadLinesResult::Done
+                                                                                          : LoadLinesResult::Error;
     }
     std::vector<std::u16string> lines;
     std::size_t start = 0;
@@ -248,8 +247,7 @@ std::string FromWide(std::u16string_view text, unsigned codePage) {
     std::string result;
     result.reserve(text.size());
     for (char16_t c : text) {
-        if (c < 0x80 || (c >= 0xA0 && c < 0x100) ||
-            (codePage != CP_1252 && c < 0x100)) {
+        if (c < 0x80 || (c >= 0xA0 && c < 0x100) || (codePage != CP_1252 && c < 0x100)) {
             result += char(c);
             continue;
         }
@@ -263,8 +261,8 @@ std::string FromWide(std::u16string_view text, unsigned codePage) {
     return result;
 }
 
-std::string EncodeCharRefs(std::u16string_view text, std::u16string_view alwaysEncode,
-                           std::u16string_view neverEncode, bool& changed) {
+std::string EncodeCharRefs(std::u16string_view text, std::u16string_view alwaysEncode, std::u16string_view neverEncode,
+                           bool& changed) {
     changed = false;
     std::string result;
     result.reserve(text.size());
@@ -320,9 +318,15 @@ std::u16string DecodeCharRefs(std::u16string_view text, bool& changed) {
                 if (d >= u'0' && d <= u'9') digit = unsigned(d - u'0');
                 else if (base == 16 && d >= u'a' && d <= u'f') digit = unsigned(d - u'a' + 10);
                 else if (base == 16 && d >= u'A' && d <= u'F') digit = unsigned(d - u'A' + 10);
-                else { valid = false; break; }
+                else {
+                    valid = false;
+                    break;
+                }
                 value = value * base + digit;
-                if (value >= 65536) { valid = false; break; }
+                if (value >= 65536) {
+                    valid = false;
+                    break;
+                }
             }
             if (valid) {
                 result += char16_t(value);

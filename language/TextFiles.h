@@ -47,7 +47,7 @@ std::string FromWide(std::u16string_view text, unsigned codePage);
 
 // Characters outside 32..127, or in alwaysEncode, become "&#code;" unless they
 // are in neverEncode (then copied in the system code page).
-std::string EncodeCharRefs(std::u16string_view text, std::u16string_view alwaysEncode,
-                           std::u16string_view neverEncode, bool& changed);
+std::string EncodeCharRefs(std::u16string_view text, std::u16string_view alwaysEncode, std::u16string_view neverEncode,
+                           bool& changed);
 std::u16string DecodeCharRefs(std::u16string_view text, bool& changed);
 std::string EncodeHtmlText(std::u16string_view text);

@@ -3,9 +3,7 @@
 #include <QSettings>
 
 namespace {
-QSettings::Scope ScopeOf(bool localMachine) {
-    return localMachine ? QSettings::SystemScope : QSettings::UserScope;
-}
+QSettings::Scope ScopeOf(bool localMachine) { return localMachine ? QSettings::SystemScope : QSettings::UserScope; }
 } // namespace
 
 void WriteRegString(bool localMachine, const std::string& name, const std::string& text) {

@@ -32,8 +32,8 @@ int LocaleCompare(std::u16string_view a, std::u16string_view b) {
 } // namespace
 
 TWideStringList::TWideStringList(const TWideStringList& other)
-    : items_(other.items_), capacity_(other.capacity_), sorted_(other.sorted_),
-      duplicates_(other.duplicates_), caseSensitive_(other.caseSensitive_) {
+    : items_(other.items_), capacity_(other.capacity_), sorted_(other.sorted_), duplicates_(other.duplicates_),
+      caseSensitive_(other.caseSensitive_) {
     items_.reserve(std::size_t(capacity_));
 }
 
@@ -244,9 +244,7 @@ void TWideStringList::QuickSort(int lo, int hi, const TCompareFunc& compare) {
 }
 
 void TWideStringList::Sort() {
-    CustomSort([this](const TWideStringItem& a, const TWideStringItem& b) {
-        return CompareStrings(a.text, b.text);
-    });
+    CustomSort([this](const TWideStringItem& a, const TWideStringItem& b) { return CompareStrings(a.text, b.text); });
 }
 
 void TWideStringList::CustomSort(const TCompareFunc& compare) {
@@ -276,10 +274,8 @@ void TWideStringList::SetTextFromUnicode(std::u16string_view text) {
 void TWideStringList::SetTextStr(std::u16string_view text) {
     Clear();
     std::vector<std::u16string> lines;
-    if (!text.empty() && text.front() == u'\xFEFF')
-        SplitLinesUnicode(text.substr(1), lines);
-    else
-        SplitLinesSimple(text, lines);
+    if (!text.empty() && text.front() == u'\xFEFF') SplitLinesUnicode(text.substr(1), lines);
+    else SplitLinesSimple(text, lines);
     AddStrings(lines);
 }
 

@@ -5,10 +5,10 @@
 #include "platform/PathUtil.h"
 
 #include <cstring>
-#include <memory>
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <memory>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -25,9 +25,7 @@ namespace {
 
 void FillFromStat(const struct stat& st, const char* name, TDirEntry& e) {
     e.name = name;
-    e.kind = S_ISREG(st.st_mode) ? EntryKind::Regular
-             : S_ISDIR(st.st_mode) ? EntryKind::Directory
-                                   : EntryKind::Other;
+    e.kind = S_ISREG(st.st_mode) ? EntryKind::Regular : S_ISDIR(st.st_mode) ? EntryKind::Directory : EntryKind::Other;
     e.size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
     e.lastWrite = ToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
     e.device = static_cast<uint64_t>(st.st_dev);

@@ -51,8 +51,7 @@ void LoadMounts() {
         std::string id, parent, devno, root, point;
         ls >> id >> parent >> devno >> root >> point;
         std::string tok;
-        while (ls >> tok && tok != "-") {
-        }
+        while (ls >> tok && tok != "-") {}
         TMountInfo m;
         ls >> m.fsType >> m.source;
         m.mountPoint = IncludeTrailingDelim(Unescape(point));
@@ -103,10 +102,10 @@ std::string DriveRoot(const std::string& path) {
 }
 
 bool IsPseudoFsType(const std::string& t) {
-    static const char* const pseudo[] = {"proc",   "sysfs",    "devtmpfs", "devpts",  "cgroup",
-                                         "cgroup2", "debugfs", "tracefs",  "securityfs", "configfs",
-                                         "bpf",    "pstore",   "fusectl",  "mqueue",  "hugetlbfs",
-                                         "autofs", "binfmt_misc", "efivarfs", "rpc_pipefs", "nsfs"};
+    static const char* const pseudo[] = {"proc",    "sysfs",       "devtmpfs", "devpts",     "cgroup",
+                                         "cgroup2", "debugfs",     "tracefs",  "securityfs", "configfs",
+                                         "bpf",     "pstore",      "fusectl",  "mqueue",     "hugetlbfs",
+                                         "autofs",  "binfmt_misc", "efivarfs", "rpc_pipefs", "nsfs"};
     for (const char* p : pseudo)
         if (t == p) return true;
     return false;
@@ -114,9 +113,9 @@ bool IsPseudoFsType(const std::string& t) {
 
 DriveType DriveTypeOf(const TMountInfo& m) {
     const std::string& t = m.fsType;
-    static const char* const remote[] = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "sshfs", "fuse.sshfs",
-                                         "9p", "afs", "ceph", "glusterfs", "fuse.glusterfs",
-                                         "davfs", "fuse.rclone", "ncpfs", "coda"};
+    static const char* const remote[] = {"nfs",        "nfs4",        "cifs",  "smb3", "smbfs",     "sshfs",
+                                         "fuse.sshfs", "9p",          "afs",   "ceph", "glusterfs", "fuse.glusterfs",
+                                         "davfs",      "fuse.rclone", "ncpfs", "coda"};
     for (const char* r : remote)
         if (t == r) return DriveType::Remote;
     if (t == "iso9660" || t == "udf") return DriveType::CdRom;

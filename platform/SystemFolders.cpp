@@ -13,7 +13,7 @@ namespace platform {
 std::string WindowsFolder() { return "/usr/"; }
 
 const std::vector<std::string>& SystemRoots() {
-    static const std::vector<std::string> roots = {"/usr/", "/etc/", "/boot/", "/bin/",  "/sbin/",
+    static const std::vector<std::string> roots = {"/usr/", "/etc/",   "/boot/",  "/bin/",    "/sbin/",
                                                    "/lib/", "/lib32/", "/lib64/", "/libx32/", "/var/lib/"};
     return roots;
 }

@@ -98,8 +98,7 @@ std::string Marker(std::string_view name) {
 
 uint32_t ReadLength(std::string_view bytes, std::size_t at) {
     uint32_t length = 0;
-    for (int k = 0; k < 4; ++k)
-        length |= uint32_t(static_cast<unsigned char>(bytes[at + std::size_t(k)])) << (8 * k);
+    for (int k = 0; k < 4; ++k) length |= uint32_t(static_cast<unsigned char>(bytes[at + std::size_t(k)])) << (8 * k);
     return length;
 }
 
@@ -179,8 +178,7 @@ int main(int argc, char** argv) {
         return Fail("the beginning mark is not found where it was written");
     for (const TSection& s : sectionsToAdd) {
         std::string back;
-        if (!LookUp(file, s.name, back) || back != s.content)
-            return Fail("section " + s.name + " does not read back");
+        if (!LookUp(file, s.name, back) || back != s.content) return Fail("section " + s.name + " does not read back");
     }
 
     struct stat st {};

@@ -5,9 +5,9 @@
 #include "engine/ImageDecoder.h"
 #include "engine/SearchPhrases.h"
 #include "language/PhraseSystem.h"
-#include "language/ui/MessageBoxes.h"
 #include "language/ui/FormTranslation.h"
 #include "language/ui/Gradient.h"
+#include "language/ui/MessageBoxes.h"
 
 #include <QLocale>
 #include <QPointer>
@@ -17,11 +17,11 @@ namespace {
 enum FilterFormPhraseNo { phNoImageDecoding = 1 };
 
 const TPhraseTable& Table() {
-    static const TPhraseTable& table = MakePhraseTable(
-        {{u"FilterFormUnit", 0},
-         {u"GDI+ ist nicht verfügbar (für den Bildvergleich).#13#Bitte informiere dich auf der Quillon "
-          u"Homepage über GDI+",
-          phNoImageDecoding}});
+    static const TPhraseTable& table =
+        MakePhraseTable({{u"FilterFormUnit", 0},
+                         {u"GDI+ ist nicht verfügbar (für den Bildvergleich).#13#Bitte informiere dich auf der Quillon "
+                          u"Homepage über GDI+",
+                          phNoImageDecoding}});
     return table;
 }
 

@@ -78,8 +78,7 @@ QPixmap Delete() {
 } // namespace
 
 const QPixmap& MarkPicture(Mark mark) {
-    static const std::array<QPixmap, 5> pictures{QPixmap(), Deleted(), Keep(), KeepProtected(),
-                                                 Delete()};
+    static const std::array<QPixmap, 5> pictures{QPixmap(), Deleted(), Keep(), KeepProtected(), Delete()};
     const auto index = static_cast<std::size_t>(mark);
     return index < pictures.size() ? pictures[index] : pictures[0];
 }

@@ -33,7 +33,8 @@ TBlockBounds BlockBounds(const TResultList& rows, int row) {
     b.block = rows[static_cast<std::size_t>(row)].rec.blockNumber;
     b.first = b.last = row;
     while (b.first > 0 && rows[static_cast<std::size_t>(b.first - 1)].rec.blockNumber == b.block) --b.first;
-    while (b.last + 1 < static_cast<int>(rows.size()) && rows[static_cast<std::size_t>(b.last + 1)].rec.blockNumber == b.block)
+    while (b.last + 1 < static_cast<int>(rows.size()) &&
+           rows[static_cast<std::size_t>(b.last + 1)].rec.blockNumber == b.block)
         ++b.last;
     b.found = true;
     return b;
@@ -41,10 +42,17 @@ TBlockBounds BlockBounds(const TResultList& rows, int row) {
 
 bool CycleMark(TFileInfoRec& rec) {
     switch (rec.mark) {
-    case Mark::Keep: rec.mark = Mark::Delete; return true;
-    case Mark::Delete: rec.mark = Mark::KeepProtected; return true;
-    case Mark::KeepProtected: rec.mark = Mark::Keep; return true;
-    default: return false;
+    case Mark::Keep:
+        rec.mark = Mark::Delete;
+        return true;
+    case Mark::Delete:
+        rec.mark = Mark::KeepProtected;
+        return true;
+    case Mark::KeepProtected:
+        rec.mark = Mark::Keep;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -170,12 +178,14 @@ void TSideBoxDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
     PaintRowFrame(p, option, *model, row, option.rect.left());
     const QRect r = option.rect.adjusted(0, 1, 0, 0);
     if (model->dateMode != DateMode::Off) {
-        const QString date = rec.mark == Mark::Virtual
-                                 ? model->virtualWord
-                                 : QString::fromStdString(DateText(rec.lastWrite, model->dateMode == DateMode::DateTime));
+        const QString date =
+            rec.mark == Mark::Virtual
+                ? model->virtualWord
+                : QString::fromStdString(DateText(rec.lastWrite, model->dateMode == DateMode::DateTime));
         p->drawText(r.adjusted(6, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, date);
     }
-    const QString size = rec.mark == Mark::Virtual ? QStringLiteral("- ") : u' ' + KbText(rec.size) + QStringLiteral(" KB ");
+    const QString size =
+        rec.mark == Mark::Virtual ? QStringLiteral("- ") : u' ' + KbText(rec.size) + QStringLiteral(" KB ");
     p->drawText(r, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, size);
     p->restore();
 }

@@ -1,8 +1,8 @@
 #include "window/SettingsFile.h"
 #include "Version.h"
 
-#include "language/UserSettings.h"
 #include "language/TextFiles.h"
+#include "language/UserSettings.h"
 #include "language/WideStringList.h"
 
 #include <QComboBox>
@@ -31,10 +31,8 @@ void LoadSettings() {
     TSettingsStore& s = Store();
     s.changed = false;
     auto list = std::make_unique<TWideStringList>();
-    if (LoadLines8(NativePath(SettingsFileName()), *list) == LoadLinesResult::Done)
-        s.lines = std::move(list);
-    else
-        s.lines.reset();
+    if (LoadLines8(NativePath(SettingsFileName()), *list) == LoadLinesResult::Done) s.lines = std::move(list);
+    else s.lines.reset();
 }
 
 // Index of the first line whose part before the first "=" is the name; -1 if none.

@@ -16,7 +16,8 @@ bool SetIoPrio(long tid, int value) { return ::syscall(SYS_ioprio_set, IoprioWho
 // Whether the nice value could be brought back from 19 to `target` afterwards.
 bool CanRaiseBackTo(int target) {
     struct rlimit lim {};
-    if (::getrlimit(RLIMIT_NICE, &lim) == 0 && (lim.rlim_cur == RLIM_INFINITY || 20 - static_cast<int>(lim.rlim_cur) <= target))
+    if (::getrlimit(RLIMIT_NICE, &lim) == 0 &&
+        (lim.rlim_cur == RLIM_INFINITY || 20 - static_cast<int>(lim.rlim_cur) <= target))
         return true;
     return ::geteuid() == 0;
 }

@@ -61,10 +61,11 @@ void TranslateAction(const TTranslator& tr, QAction* action) {
     // A tool tip Qt derives from the text follows the text by itself; only an
     // explicitly set one is translated as a hint.
     QString oldTip = action->toolTip();
-    TranslateProperty(tr, [&] { return action->text(); }, [&](const QString& t) { action->setText(t); });
+    TranslateProperty(
+        tr, [&] { return action->text(); }, [&](const QString& t) { action->setText(t); });
     if (action->toolTip() == oldTip)
-        TranslateProperty(tr, [&] { return action->toolTip(); },
-                          [&](const QString& t) { action->setToolTip(t); }, true);
+        TranslateProperty(
+            tr, [&] { return action->toolTip(); }, [&](const QString& t) { action->setToolTip(t); }, true);
 }
 
 void TranslateObject(const TTranslator& tr, QObject* object);
@@ -77,47 +78,54 @@ void TranslateChildren(const TTranslator& tr, QObject* object) {
 void TranslateWidget(const TTranslator& tr, QWidget* w) {
     if (qobject_cast<QFileDialog*>(w)) return;
     if (w->isWindow())
-        TranslateProperty(tr, [&] { return w->windowTitle(); }, [&](const QString& t) { w->setWindowTitle(t); });
-    TranslateProperty(tr, [&] { return w->toolTip(); }, [&](const QString& t) { w->setToolTip(t); }, true);
+        TranslateProperty(
+            tr, [&] { return w->windowTitle(); }, [&](const QString& t) { w->setWindowTitle(t); });
+    TranslateProperty(
+        tr, [&] { return w->toolTip(); }, [&](const QString& t) { w->setToolTip(t); }, true);
 
     bool descend = true;
     if (auto* button = qobject_cast<QAbstractButton*>(w)) {
         auto* tool = qobject_cast<QToolButton*>(w);
         if (!tool || !tool->defaultAction())
-            TranslateProperty(tr, [&] { return button->text(); }, [&](const QString& t) { button->setText(t); });
+            TranslateProperty(
+                tr, [&] { return button->text(); }, [&](const QString& t) { button->setText(t); });
         if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) WidenForText(button);
     } else if (auto* label = qobject_cast<QLabel*>(w)) {
-        TranslateProperty(tr, [&] { return label->text(); }, [&](const QString& t) { label->setText(t); });
+        TranslateProperty(
+            tr, [&] { return label->text(); }, [&](const QString& t) { label->setText(t); });
     } else if (auto* box = qobject_cast<QGroupBox*>(w)) {
-        TranslateProperty(tr, [&] { return box->title(); }, [&](const QString& t) { box->setTitle(t); });
+        TranslateProperty(
+            tr, [&] { return box->title(); }, [&](const QString& t) { box->setTitle(t); });
     } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-        TranslateProperty(tr, [&] { return edit->text(); }, [&](const QString& t) { edit->setText(t); });
+        TranslateProperty(
+            tr, [&] { return edit->text(); }, [&](const QString& t) { edit->setText(t); });
     } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
         if (combo->isEditable()) {
-            TranslateProperty(tr, [&] { return combo->currentText(); },
-                              [&](const QString& t) { combo->setEditText(t); });
+            TranslateProperty(
+                tr, [&] { return combo->currentText(); }, [&](const QString& t) { combo->setEditText(t); });
         } else {
             // A pick list shows its items; translating only the current one would mix languages.
             for (int i = 0; i < combo->count(); ++i)
-                TranslateProperty(tr, [&] { return combo->itemText(i); },
-                                  [&](const QString& t) { combo->setItemText(i, t); });
+                TranslateProperty(
+                    tr, [&] { return combo->itemText(i); }, [&](const QString& t) { combo->setItemText(i, t); });
         }
         descend = false; // its line edit and popup hold the same texts
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
-        TranslateProperty(tr, [&] { return plain->toPlainText(); },
-                          [&](const QString& t) { plain->setPlainText(t); });
+        TranslateProperty(
+            tr, [&] { return plain->toPlainText(); }, [&](const QString& t) { plain->setPlainText(t); });
         descend = false;
     } else if (auto* rich = qobject_cast<QTextEdit*>(w)) {
-        TranslateProperty(tr, [&] { return rich->toPlainText(); },
-                          [&](const QString& t) { rich->setPlainText(t); });
+        TranslateProperty(
+            tr, [&] { return rich->toPlainText(); }, [&](const QString& t) { rich->setPlainText(t); });
         descend = false;
     } else if (qobject_cast<QAbstractSpinBox*>(w)) {
         descend = false;
     } else if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
         for (int i = 0; i < tabs->count(); ++i) {
-            TranslateProperty(tr, [&] { return tabs->tabText(i); }, [&](const QString& t) { tabs->setTabText(i, t); });
-            TranslateProperty(tr, [&] { return tabs->tabToolTip(i); },
-                              [&](const QString& t) { tabs->setTabToolTip(i, t); }, true);
+            TranslateProperty(
+                tr, [&] { return tabs->tabText(i); }, [&](const QString& t) { tabs->setTabText(i, t); });
+            TranslateProperty(
+                tr, [&] { return tabs->tabToolTip(i); }, [&](const QString& t) { tabs->setTabToolTip(i, t); }, true);
         }
     }
     if (descend) TranslateChildren(tr, w);

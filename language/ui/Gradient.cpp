@@ -29,8 +29,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint) {
             auto* w = static_cast<QWidget*>(watched);
-            if (image_.height() != w->height())
-                image_ = VerticalGradientImage(top_, bottom_, w->height());
+            if (image_.height() != w->height()) image_ = VerticalGradientImage(top_, bottom_, w->height());
             if (!image_.isNull()) {
                 QPainter p(w);
                 p.drawImage(w->rect(), image_);

@@ -35,20 +35,28 @@ constexpr TButtonRow kButtons[] = {
 
 const char* Title(MsgKind kind) {
     switch (kind) {
-    case mkWarning: return "Warnung";
-    case mkError: return "Fehler";
-    case mkInformation: return "Informationen";
-    case mkConfirmation: return "Bestätigen";
+    case mkWarning:
+        return "Warnung";
+    case mkError:
+        return "Fehler";
+    case mkInformation:
+        return "Informationen";
+    case mkConfirmation:
+        return "Bestätigen";
     }
     return "";
 }
 
 QMessageBox::Icon Icon(MsgKind kind) {
     switch (kind) {
-    case mkWarning: return QMessageBox::Warning;
-    case mkError: return QMessageBox::Critical;
-    case mkInformation: return QMessageBox::Information;
-    case mkConfirmation: return QMessageBox::Question;
+    case mkWarning:
+        return QMessageBox::Warning;
+    case mkError:
+        return QMessageBox::Critical;
+    case mkInformation:
+        return QMessageBox::Information;
+    case mkConfirmation:
+        return QMessageBox::Question;
     }
     return QMessageBox::NoIcon;
 }
@@ -120,6 +128,4 @@ int ShowMessageBox(const QString& text, MsgKind kind, unsigned buttons) {
 int ShowInfo(const QString& text) { return ShowMessageBox(text, mkInformation, mbOK); }
 int ShowError(const QString& text) { return ShowMessageBox(text, mkError, mbOK); }
 int AskYesNo(const QString& text) { return ShowMessageBox(text, mkConfirmation, mbYes | mbNo); }
-int AskYesCancel(const QString& text) {
-    return ShowMessageBox(text, mkConfirmation, mbYes | mbCancel);
-}
+int AskYesCancel(const QString& text) { return ShowMessageBox(text, mkConfirmation, mbYes | mbCancel); }

@@ -33,8 +33,10 @@ TEST_F(CliTest, TextCsvAndJson) {
     r = Cli({"--format=csv", "--quiet", Q(tree.Path("d"))});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out.substr(0, r.out.find("\r\n\r\n") + 4), "Match%\tFile 1\tFile 2\tSize 1\tSize 2\tDate 1\tDate 2\r\n\r\n");
-    EXPECT_NE(r.out.find("100%\t" + tree.Path("d/a.txt") + "\t" + tree.Path("d/sub/b.txt") + "\t4\t4\t"), std::string::npos);
+    EXPECT_EQ(r.out.substr(0, r.out.find("\r\n\r\n") + 4),
+              "Match%\tFile 1\tFile 2\tSize 1\tSize 2\tDate 1\tDate 2\r\n\r\n");
+    EXPECT_NE(r.out.find("100%\t" + tree.Path("d/a.txt") + "\t" + tree.Path("d/sub/b.txt") + "\t4\t4\t"),
+              std::string::npos);
 
     r = Cli({"--format=json", Q(tree.Path("d"))});
     QJsonParseError error{};

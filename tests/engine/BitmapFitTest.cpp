@@ -10,11 +10,9 @@ using namespace bitmapfit;
 namespace {
 
 // A bitmap whose three channels all carry value(x, y).
-template <class F>
-TBitmap24 Grey(int w, int h, F value) {
-    return MakeBitmap(w, h, [&](int x, int y, uint8_t& b, uint8_t& g, uint8_t& r) {
-        b = g = r = static_cast<uint8_t>(value(x, y));
-    });
+template <class F> TBitmap24 Grey(int w, int h, F value) {
+    return MakeBitmap(
+        w, h, [&](int x, int y, uint8_t& b, uint8_t& g, uint8_t& r) { b = g = r = static_cast<uint8_t>(value(x, y)); });
 }
 
 std::vector<int> Channel0(const TBitmap24& bmp) {
@@ -79,7 +77,7 @@ TEST(BitmapFit, FitTakesTheDocumentedRoute) {
         bool changed;
         int outW, outH;
     } cases[] = {
-        {100, 80, 100, 100, false, 100, 80}, // fits already
+        {100, 80, 100, 100, false, 100, 80},  // fits already
         {1000, 800, 100, 100, true, 100, 80}, // scale 0.1: sample down to 200 x 160, then halve
         {400, 400, 100, 100, true, 100, 100}, // scale 0.25: halve, then 0.5: halve
         {300, 300, 100, 100, true, 100, 100}, // scale 0.33: shrink to 200 x 200, then halve

@@ -13,10 +13,10 @@ TEST(QuickChecksum, SumsLittleEndianWordsAndAvoidsReservedValues) {
         std::string bytes;
         int32_t expected;
     } cases[] = {
-        {"abc", 1},                                  // no whole word: sum 0 is reported as 1
+        {"abc", 1},                                                  // no whole word: sum 0 is reported as 1
         {std::string("\x01\x00\x00\x00\x02\x00\x00\x00\x07", 9), 3}, // trailing byte ignored
-        {std::string("\xff\xff\xff\xff", 4), 1},     // -1 is reserved for unreadable
-        {std::string("\x01\x00\x00\x00\xff\xff\xff\xff", 8), 1}, // wraps to 0
+        {std::string("\xff\xff\xff\xff", 4), 1},                     // -1 is reserved for unreadable
+        {std::string("\x01\x00\x00\x00\xff\xff\xff\xff", 8), 1},     // wraps to 0
     };
     for (const TCase& c : cases) EXPECT_EQ(QuickChecksum(buffers, t.Write("f", c.bytes)), c.expected);
 
@@ -62,7 +62,10 @@ TEST(IdenticalContents, ComparesWholeFilesInChunks) {
     EXPECT_EQ(calls, 1);
     // 300,000 bytes: a first chunk of 30720, then the rest in one chunk — one check between them.
     calls = 0;
-    EXPECT_TRUE(IdenticalContents(buffers, a, t.Path("same"), [&] { ++calls; return false; }));
+    EXPECT_TRUE(IdenticalContents(buffers, a, t.Path("same"), [&] {
+        ++calls;
+        return false;
+    }));
     EXPECT_EQ(calls, 1);
 }
 
@@ -70,8 +73,9 @@ TEST(SizeSimilarity, TruncatesTheRatio) {
     struct TCase {
         uint64_t a, b;
         int expected;
-    } cases[] = {{199, 199, 0}, {200, 200, 100}, {200, 400, 50}, {999, 1000, 99},
-                 {1000, 3000, 33}, {5000000000ULL, 5000000000ULL, 100}, {3, 5000, 0}};
+    } cases[] = {{199, 199, 0},   {200, 200, 100},  {200, 400, 50},
+                 {999, 1000, 99}, {1000, 3000, 33}, {5000000000ULL, 5000000000ULL, 100},
+                 {3, 5000, 0}};
     for (const TCase& c : cases) {
         EXPECT_EQ(SizeSimilarity(c.a, c.b), c.expected) << c.a << " " << c.b;
         EXPECT_EQ(SizeSimilarity(c.b, c.a), c.expected);
@@ -99,10 +103,10 @@ TEST(BlockSimilarity, SlicesOfTheSmallerFileInTheLarger) {
         std::string a, b;
         int expected;
     } cases[] = {
-        {base.substr(0, 399), base.substr(0, 399), -1},  // below 400 bytes
-        {base.substr(0, 2000), base, 50},                  // the start of the other: 20 × 100 / 4000
+        {base.substr(0, 399), base.substr(0, 399), -1}, // below 400 bytes
+        {base.substr(0, 2000), base, 50},               // the start of the other: 20 × 100 / 4000
         {base, base, 100},
-        {Bytes(4000, 4), base, -1},                        // nothing matches: early exit after ten blocks
+        {Bytes(4000, 4), base, -1}, // nothing matches: early exit after ten blocks
     };
     for (const TCase& c : cases) {
         TFileBlockReader a, b;

@@ -7,10 +7,12 @@ TEST(FileFilter, ExtensionAcceptance) {
         const char *positive, *negative, *ext;
         bool expected;
     } cases[] = {
-        {"", "", ".txt", true},     {"", "", "", true},           {"", "", ".EXE", false},
-        {"", "", ".lnk", false},    {"jpg png", "", ".JPG", true}, {"jpg png", "", ".jpeg", false},
-        {"jpg png", "", "", false}, {"jpg", "png", ".png", false}, {"jpg", "png", ".jpg", true},
-        {"", "tmp bak", ".tmp", false}, {"", "tmp bak", ".txt", true}, {"", "", ". txt ", true},
+        {"", "", ".txt", true},        {"", "", "", true},
+        {"", "", ".EXE", false},       {"", "", ".lnk", false},
+        {"jpg png", "", ".JPG", true}, {"jpg png", "", ".jpeg", false},
+        {"jpg png", "", "", false},    {"jpg", "png", ".png", false},
+        {"jpg", "png", ".jpg", true},  {"", "tmp bak", ".tmp", false},
+        {"", "tmp bak", ".txt", true}, {"", "", ". txt ", true},
     };
     for (const TCase& c : cases) {
         TFileFilter f;

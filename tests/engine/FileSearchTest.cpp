@@ -199,8 +199,8 @@ TEST_F(SearchRunTest, FewerThanTwoFilesAndShutdown) {
 // Walks the run's folders, makes some of the found files vanish (so they cannot
 // be read), then runs the engine's loop and the plain loop on the same list and
 // compares every record. Returns how many files got a fingerprint.
-static int CheckAgainstPlainLoop(const TSearchRun& run, std::size_t firstHidden, const std::function<std::size_t()>& nextStep,
-                          const std::string& trace) {
+static int CheckAgainstPlainLoop(const TSearchRun& run, std::size_t firstHidden,
+                                 const std::function<std::size_t()>& nextStep, const std::string& trace) {
     SCOPED_TRACE(trace);
     TFileFilter filter;
     TSearchState state;
@@ -239,8 +239,9 @@ static int CheckAgainstPlainLoop(const TSearchRun& run, std::size_t firstHidden,
 // The indexed loops against the plain loop on random trees: same blocks, same
 // similarities, same checksums computed, same unreadable marks, same stop.
 TEST(SearchEquivalence, IndexedLoopsMatchThePlainLoop) {
-    const char* names[] = {"report", "Copy of report", "report (2)", "photo", "photo1", "Kopie von photo",
-                           "holiday-2010-a", "holiday-2010-b", "x", "abcdefghij", "abcdefghix", "REPORT"};
+    const char* names[] = {"report", "Copy of report",  "report (2)",     "photo",
+                           "photo1", "Kopie von photo", "holiday-2010-a", "holiday-2010-b",
+                           "x",      "abcdefghij",      "abcdefghix",     "REPORT"};
     const char* exts[] = {".doc", ".pdf", ".txt", ".jpg", ".png", ""};
     const char* folders[] = {"one/", "one/a/", "one/a/b/", "one/C/", "two/", "two/c/"};
     struct TCombo {
@@ -252,37 +253,83 @@ TEST(SearchEquivalence, IndexedLoopsMatchThePlainLoop) {
         {"exact contents, limit 3", [](TSearchRun& r) { r.options.maxDuplicates = 3; }},
         {"exact contents, scope folders", [](TSearchRun& r) { r.options.scope = SearchScope::DifferentFolders; }},
         {"exact contents, scope bases", [](TSearchRun& r) { r.options.scope = SearchScope::DifferentBaseFolders; }},
-        {"equal names", [](TSearchRun& r) { r.options.compareContents = false; r.options.compareNames = true; r.options.nameMin = 100; }},
+        {"equal names",
+         [](TSearchRun& r) {
+             r.options.compareContents = false;
+             r.options.compareNames = true;
+             r.options.nameMin = 100;
+         }},
         {"equal names, any extension, length 8",
-         [](TSearchRun& r) { r.options.compareContents = false; r.options.compareNames = true; r.options.nameMin = 100;
-                             r.options.diffExtsAllowed = true; r.options.nameLength = 8; }},
-        {"similar names 70", [](TSearchRun& r) { r.options.compareContents = false; r.options.compareNames = true; r.options.nameMin = 70; }},
+         [](TSearchRun& r) {
+             r.options.compareContents = false;
+             r.options.compareNames = true;
+             r.options.nameMin = 100;
+             r.options.diffExtsAllowed = true;
+             r.options.nameLength = 8;
+         }},
+        {"similar names 70",
+         [](TSearchRun& r) {
+             r.options.compareContents = false;
+             r.options.compareNames = true;
+             r.options.nameMin = 70;
+         }},
         {"similar names 90 same size",
-         [](TSearchRun& r) { r.options.compareContents = false; r.options.compareNames = true; r.options.nameMin = 90;
-                             r.options.identSizeRequired = true; }},
-        {"names and contents", [](TSearchRun& r) { r.options.compareNames = true; r.options.nameMin = 80; }},
+         [](TSearchRun& r) {
+             r.options.compareContents = false;
+             r.options.compareNames = true;
+             r.options.nameMin = 90;
+             r.options.identSizeRequired = true;
+         }},
+        {"names and contents",
+         [](TSearchRun& r) {
+             r.options.compareNames = true;
+             r.options.nameMin = 80;
+         }},
         {"similar 80", [](TSearchRun& r) { r.options.contentMin = 80; }},
-        {"similar 60 without identical", [](TSearchRun& r) { r.options.contentMin = 60; r.includeIdentical = false; }},
+        {"similar 60 without identical",
+         [](TSearchRun& r) {
+             r.options.contentMin = 60;
+             r.includeIdentical = false;
+         }},
         {"similar 90 with names, limit 5",
-         [](TSearchRun& r) { r.options.contentMin = 90; r.options.compareNames = true; r.options.nameMin = 60;
-                             r.options.maxDuplicates = 5; }},
-        {"similar 70, scope folders", [](TSearchRun& r) { r.options.contentMin = 70; r.options.scope = SearchScope::DifferentFolders; }},
+         [](TSearchRun& r) {
+             r.options.contentMin = 90;
+             r.options.compareNames = true;
+             r.options.nameMin = 60;
+             r.options.maxDuplicates = 5;
+         }},
+        {"similar 70, scope folders",
+         [](TSearchRun& r) {
+             r.options.contentMin = 70;
+             r.options.scope = SearchScope::DifferentFolders;
+         }},
     };
     for (uint32_t seed = 1; seed <= 6; ++seed) {
         TTempTree tree;
         std::mt19937 rng(seed);
         auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
         std::vector<std::string> contents;
-        for (int k = 0; k < 8; ++k) contents.push_back(Bytes(std::vector<std::size_t>{150, 300, 450, 2000, 4000, 40000}[pick(6)], seed * 100 + k));
+        for (int k = 0; k < 8; ++k)
+            contents.push_back(
+                Bytes(std::vector<std::size_t>{150, 300, 450, 2000, 4000, 40000}[pick(6)], seed * 100 + k));
         std::vector<std::string> paths;
         for (int f = 0; f < 70; ++f) {
             std::string body = contents[pick(contents.size())];
             switch (pick(6)) {
-            case 0: body[body.size() - 1] ^= 1; break;                      // same size, late difference
-            case 1: body = body.substr(0, body.size() * 9 / 10); break;     // a prefix
-            case 2: body += Bytes(body.size() / 8, seed + f); break;        // appended bytes
-            case 3: body = Bytes(body.size(), seed * 1000 + f); break;      // same size, other bytes
-            default: break;                                                 // an exact copy
+            case 0:
+                body[body.size() - 1] ^= 1;
+                break; // same size, late difference
+            case 1:
+                body = body.substr(0, body.size() * 9 / 10);
+                break; // a prefix
+            case 2:
+                body += Bytes(body.size() / 8, seed + f);
+                break; // appended bytes
+            case 3:
+                body = Bytes(body.size(), seed * 1000 + f);
+                break; // same size, other bytes
+            default:
+                break; // an exact copy
             }
             std::string rel = std::string(folders[pick(6)]) + names[pick(12)] + exts[pick(6)];
             if (std::filesystem::exists(tree.Path(rel))) rel += std::to_string(f);
@@ -294,15 +341,20 @@ TEST(SearchEquivalence, IndexedLoopsMatchThePlainLoop) {
         const std::string certain = paths[pick(paths.size())];
 
         std::vector<TCombo> all = combos;
-        all.push_back({"certain file", [&](TSearchRun& r) { r.options.certainFile = certain; r.base2.clear(); }});
+        all.push_back({"certain file", [&](TSearchRun& r) {
+                           r.options.certainFile = certain;
+                           r.base2.clear();
+                       }});
         for (const TCombo& combo : all) {
             TSearchRun run;
             run.base1 = tree.Path("one/");
             run.base2 = tree.Path("two/");
             combo.set(run);
-            if (run.options.scope != SearchScope::DifferentBaseFolders && pick(2) == 0 && run.options.certainFile.empty()) run.base2.clear();
-            CheckAgainstPlainLoop(run, 0, [&] { return 9 + pick(5); },
-                                  std::string(combo.label) + ", seed " + std::to_string(seed));
+            if (run.options.scope != SearchScope::DifferentBaseFolders && pick(2) == 0 &&
+                run.options.certainFile.empty())
+                run.base2.clear();
+            CheckAgainstPlainLoop(
+                run, 0, [&] { return 9 + pick(5); }, std::string(combo.label) + ", seed " + std::to_string(seed));
         }
     }
 }
@@ -322,11 +374,27 @@ TEST(SearchEquivalence, PixelLoopMatchesThePlainLoop) {
     const std::vector<TCombo> combos = {
         {"fine 90", [](TSearchRun& r) { r.options.contentMin = 90; }},
         {"coarse 80", [](TSearchRun& r) { r.options.contentMin = 80; }},
-        {"coarse 60 without identical", [](TSearchRun& r) { r.options.contentMin = 60; r.includeIdentical = false; }},
+        {"coarse 60 without identical",
+         [](TSearchRun& r) {
+             r.options.contentMin = 60;
+             r.includeIdentical = false;
+         }},
         {"fine 95 with names 60",
-         [](TSearchRun& r) { r.options.contentMin = 95; r.options.compareNames = true; r.options.nameMin = 60; }},
-        {"coarse 85, scope folders", [](TSearchRun& r) { r.options.contentMin = 85; r.options.scope = SearchScope::DifferentFolders; }},
-        {"fine 92, limit 4", [](TSearchRun& r) { r.options.contentMin = 92; r.options.maxDuplicates = 4; }},
+         [](TSearchRun& r) {
+             r.options.contentMin = 95;
+             r.options.compareNames = true;
+             r.options.nameMin = 60;
+         }},
+        {"coarse 85, scope folders",
+         [](TSearchRun& r) {
+             r.options.contentMin = 85;
+             r.options.scope = SearchScope::DifferentFolders;
+         }},
+        {"fine 92, limit 4",
+         [](TSearchRun& r) {
+             r.options.contentMin = 92;
+             r.options.maxDuplicates = 4;
+         }},
     };
     for (uint32_t seed = 1; seed <= 3; ++seed) {
         TTempTree tree;
@@ -342,18 +410,35 @@ TEST(SearchEquivalence, PixelLoopMatchesThePlainLoop) {
             const QImage& scene = scenes[pick(scenes.size())];
             std::string body, ext = ".jpg";
             switch (pick(7)) {
-            case 0: body = Encoded(scene, "png"); ext = ".png"; break;
+            case 0:
+                body = Encoded(scene, "png");
+                ext = ".png";
+                break;
             case 1: {
                 const int pct = 40 + static_cast<int>(pick(61));
-                body = Encoded(Resized(scene, std::max(1, scene.width() * pct / 100), std::max(1, scene.height() * pct / 100)),
-                               "jpeg", 50 + static_cast<int>(pick(46)));
+                body = Encoded(
+                    Resized(scene, std::max(1, scene.width() * pct / 100), std::max(1, scene.height() * pct / 100)),
+                    "jpeg", 50 + static_cast<int>(pick(46)));
                 break;
             }
-            case 2: body = Encoded(Brightened(scene, 2 + static_cast<int>(pick(14))), "jpeg", 90); break;
-            case 3: body = Bytes(300 + pick(3000), seed * 100 + f); ext = pick(2) ? ".jpg" : ".txt"; break;
-            case 4: body = Encoded(scene, "jpeg", 80); body.resize(pick(2) ? body.size() / 2 : 200); break;
-            case 5: body = bodies.empty() ? std::string() : bodies[pick(bodies.size())]; ext = ".png"; break;
-            default: body = Encoded(scene, "jpeg", 75); break;
+            case 2:
+                body = Encoded(Brightened(scene, 2 + static_cast<int>(pick(14))), "jpeg", 90);
+                break;
+            case 3:
+                body = Bytes(300 + pick(3000), seed * 100 + f);
+                ext = pick(2) ? ".jpg" : ".txt";
+                break;
+            case 4:
+                body = Encoded(scene, "jpeg", 80);
+                body.resize(pick(2) ? body.size() / 2 : 200);
+                break;
+            case 5:
+                body = bodies.empty() ? std::string() : bodies[pick(bodies.size())];
+                ext = ".png";
+                break;
+            default:
+                body = Encoded(scene, "jpeg", 75);
+                break;
             }
             std::string rel = std::string(folders[pick(5)]) + names[pick(8)] + ext;
             if (std::filesystem::exists(tree.Path(rel))) rel = std::string(folders[pick(5)]) + std::to_string(f) + ext;
@@ -367,8 +452,9 @@ TEST(SearchEquivalence, PixelLoopMatchesThePlainLoop) {
             run.base2 = pick(2) ? tree.Path("two/") : std::string();
             run.options.comparePixels = true;
             combo.set(run);
-            const int printed = CheckAgainstPlainLoop(run, pick(9), [&] { return 11 + pick(5); },
-                                                      std::string(combo.label) + ", seed " + std::to_string(seed));
+            const int printed = CheckAgainstPlainLoop(
+                run, pick(9), [&] { return 11 + pick(5); },
+                std::string(combo.label) + ", seed " + std::to_string(seed));
             EXPECT_GT(printed, 0); // the case really compared pictures
         }
     }

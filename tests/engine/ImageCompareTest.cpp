@@ -19,13 +19,13 @@ int32_t Field(const TFingerprint& f, int i) {
 }
 
 // A fingerprint made directly: header and grey values from a function of (x, y).
-template <class F>
-TFingerprint Print(int32_t w, int32_t h, F grey, int32_t sourceW = 0, int32_t sourceH = 0) {
+template <class F> TFingerprint Print(int32_t w, int32_t h, F grey, int32_t sourceW = 0, int32_t sourceH = 0) {
     TFingerprint f(HeaderSize + static_cast<std::size_t>(w * h));
     const int32_t header[4] = {w, h, sourceW ? sourceW : w, sourceH ? sourceH : h};
     std::memcpy(f.data(), header, 16);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) f[HeaderSize + static_cast<std::size_t>(y * w + x)] = static_cast<uint8_t>(grey(x, y));
+        for (int x = 0; x < w; ++x)
+            f[HeaderSize + static_cast<std::size_t>(y * w + x)] = static_cast<uint8_t>(grey(x, y));
     return f;
 }
 
@@ -38,13 +38,11 @@ TEST(Reduce, HeaderAndSize) {
         int w, h;
         int32_t c, d; // expected reduced size; 0 = empty fingerprint
     } cases[] = {
-        {100, 50, 100, 50},   // fits: not reduced
-        {200, 200, 200, 200}, // exactly fits
-        {400, 300, 200, 150},
-        {1000, 1005, 200, 200}, // width Trunc(199.0..) raised to 200
-        {201, 10, 200, 9},
-        {10000, 1, 0, 0}, // no row left
-        {1, 300, 0, 0},   // no column left
+        {100, 50, 100, 50},                           // fits: not reduced
+        {200, 200, 200, 200},                         // exactly fits
+        {400, 300, 200, 150}, {1000, 1005, 200, 200}, // width Trunc(199.0..) raised to 200
+        {201, 10, 200, 9},    {10000, 1, 0, 0},       // no row left
+        {1, 300, 0, 0},                               // no column left
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
@@ -64,7 +62,8 @@ TEST(Reduce, HeaderAndSize) {
 TEST(Reduce, GreyValuesOfASmallPicture) {
     // (B + G + R) div 3, row by row from the top.
     const TBitmap24 bmp = MakeBitmap(3, 2, [](int x, int y, uint8_t& b, uint8_t& g, uint8_t& r) {
-        const uint8_t px[2][3][3] = {{{10, 20, 31}, {255, 255, 255}, {0, 0, 2}}, {{1, 1, 0}, {90, 0, 0}, {100, 101, 103}}};
+        const uint8_t px[2][3][3] = {{{10, 20, 31}, {255, 255, 255}, {0, 0, 2}},
+                                     {{1, 1, 0}, {90, 0, 0}, {100, 101, 103}}};
         b = px[y][x][0];
         g = px[y][x][1];
         r = px[y][x][2];
@@ -135,14 +134,17 @@ TEST(PixelSimilarity, Cases) {
         {"coarse 97 reported as 95", Print(100, 100, same), Print(100, 100, band6), 99, 95},
         {"coarse 100, fine re-check with floor 95", Print(100, 100, same), Print(100, 100, topMargin), 72, 95},
         {"pass 1 of 39, also in the re-check", pass39a, pass39b, 39, 39},
-        {"clearly different", Print(100, 100, same), Print(100, 100, [](int x, int y) { return Base(x, y) + 60; }), 1, 1},
+        {"clearly different", Print(100, 100, same), Print(100, 100, [](int x, int y) { return Base(x, y) + 60; }), 1,
+         1},
         {"tiny identical pictures", Print(40, 30, same), Print(40, 30, same), 100, 100},
         {"header only", TFingerprint(16, 0), Print(10, 10, same), 0, 0},
-        {"header promises more pixels than it has", Print(10, 10, same), [] {
+        {"header promises more pixels than it has", Print(10, 10, same),
+         [] {
              TFingerprint f = Print(10, 10, [](int, int) { return 0; });
              f.resize(60);
              return f;
-         }(), 0, 0},
+         }(),
+         0, 0},
     };
     for (const TCase& c : cases) {
         EXPECT_EQ(PixelSimilarity(c.a, c.b, true), c.fine) << c.label;

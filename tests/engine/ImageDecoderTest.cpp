@@ -41,10 +41,11 @@ TEST(ImageDecoder, ImageExtensions) {
     const struct {
         const char* name;
         bool image;
-    } cases[] = {{"a.jpeg", true}, {".jpeg", true}, {"jpeg", true}, {"JPE", true}, {"x/y/Photo.JPG", true},
-                 {"a.bmp", true},  {"a.gif", true},  {"a.tif", true}, {"a.TIFF", true}, {"a.png", true},
-                 {"a.jfif", false}, {"a.webp", false}, {"WEBP", false}, {"a", false},   {"", false},
-                 {"a.", false},    {"png.txt", false}, {"dir.png/file", false}};
+    } cases[] = {{"a.jpeg", true},        {".jpeg", true},        {"jpeg", true},    {"JPE", true},
+                 {"x/y/Photo.JPG", true}, {"a.bmp", true},        {"a.gif", true},   {"a.tif", true},
+                 {"a.TIFF", true},        {"a.png", true},        {"a.jfif", false}, {"a.webp", false},
+                 {"WEBP", false},         {"a", false},           {"", false},       {"a.", false},
+                 {"png.txt", false},      {"dir.png/file", false}};
     for (const auto& c : cases) EXPECT_EQ(IsImageFile(c.name), c.image) << c.name;
 }
 

@@ -13,8 +13,8 @@ TEST(NamesSimilar, Table) {
         {"report.doc", "REPORT.DOC", 100, 0, false, true},
         {"report.doc", "report.pdf", 100, 0, false, false},
         {"report.doc", "report.pdf", 100, 0, true, true},
-        {"report.doc", "report.pdf", 90, 0, false, true},   // same type group
-        {"report.doc", "report.txt", 90, 0, false, false},  // no group
+        {"report.doc", "report.pdf", 90, 0, false, true},  // same type group
+        {"report.doc", "report.txt", 90, 0, false, false}, // no group
         {"a/Copy of report.doc", "b/report.doc", 99, 0, false, true},
         {"Copy of report.doc", "report.doc", 100, 0, false, false},
         {"abcdefghij.txt", "abcdefghix.txt", 90, 0, false, true},
@@ -23,7 +23,7 @@ TEST(NamesSimilar, Table) {
         {"holiday-2010-a.jpg", "holiday-2010-b.jpg", 100, 8, false, true},
         {"holiday-2010-a.jpg", "holiday-2010-b.jpg", 100, 0, false, false},
         {"README", "readme", 100, 0, false, true},
-        {"straße.txt", "STRASSE.txt", 100, 0, false, true},   // the locale's upper case
+        {"straße.txt", "STRASSE.txt", 100, 0, false, true}, // the locale's upper case
         {"report (2).doc", "report.doc", 90, 0, false, true},
     };
     for (const TCase& c : cases)

@@ -60,8 +60,7 @@ TEST_F(RecordStoreTest, FreshStoreNumbersRecordsAndWritesBothFiles) {
     EXPECT_EQ(Add("3rd"), 3);
     db.Flush();
     EXPECT_EQ(FileBytes(base + ".hbd"), "hellosecond3rd");
-    EXPECT_EQ(FileBytes(base + ".hbi"),
-              RawEntry(1, 0, 0, 0, 5) + RawEntry(2, 7, -3, 5, 6) + RawEntry(3, 0, 0, 11, 3));
+    EXPECT_EQ(FileBytes(base + ".hbi"), RawEntry(1, 0, 0, 0, 5) + RawEntry(2, 7, -3, 5, 6) + RawEntry(3, 0, 0, 11, 3));
     EXPECT_EQ(Get(2), "second");
     for (int32_t n : {0, -1, 4}) EXPECT_EQ(Get(n), "<none>") << n;
 
@@ -85,8 +84,8 @@ TEST_F(RecordStoreTest, ReplacingAndReusingSlots) {
     // Shorter: the old slot is freed and split, the record takes its front.
     n = 2;
     ASSERT_TRUE(db.Store(n, 0, B("BBBB"), 0));
-    EXPECT_EQ(db.Entries(), (std::vector<Entry>{{1, 0, 0, 0, 0, 5}, {2, 0, 0, 0, 5, 4}, {0, 0, 0, 0, 9, 3},
-                                                 {3, 0, 0, 0, 12, 3}}));
+    EXPECT_EQ(db.Entries(),
+              (std::vector<Entry>{{1, 0, 0, 0, 0, 5}, {2, 0, 0, 0, 5, 4}, {0, 0, 0, 0, 9, 3}, {3, 0, 0, 0, 12, 3}}));
     // A new record of exactly the free length takes the free slot.
     EXPECT_EQ(Add("ddd"), 4);
     EXPECT_EQ(db.Entries()[2], (Entry{4, 0, 0, 0, 9, 3}));

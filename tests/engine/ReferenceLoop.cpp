@@ -41,7 +41,8 @@ TReferenceOutcome ReferenceSearch(TFileList& list, const TSearchRun& run) {
         for (std::size_t cand = pivot + 1; cand < n; ++cand) {
             TFileInfoRec& c = list[cand].rec;
             if (c.blockNumber >= 0) continue;
-            if (o.scope != SearchScope::AllFiles && !ScopeAccepts(full(pivot), full(cand), o.scope, run.base1, run.base2))
+            if (o.scope != SearchScope::AllFiles &&
+                !ScopeAccepts(full(pivot), full(cand), o.scope, run.base1, run.base2))
                 continue;
             if (c.inode && std::count(members.begin(), members.end(), std::make_pair(c.device, c.inode))) continue;
             int value = 0;
@@ -96,7 +97,8 @@ TReferenceOutcome ReferenceSearch(TFileList& list, const TSearchRun& run) {
                     ErrorSide side = ErrorSide::None;
                     if (IsMp3(full(pivot)) && IsMp3(full(cand))) {
                         value = pivotReader.Mp3Similarity(candReader, o.contentMin, side);
-                        if (value == 0 && side == ErrorSide::None) value = pivotReader.BlockSimilarity(candReader, side);
+                        if (value == 0 && side == ErrorSide::None)
+                            value = pivotReader.BlockSimilarity(candReader, side);
                     } else {
                         value = pivotReader.BlockSimilarity(candReader, side);
                     }

@@ -6,16 +6,16 @@ TEST(SearchInputCheck, ParsePercentAndMaxFiles) {
     struct P {
         const char* text;
         int expected;
-    } percents[] = {{"abc", 100}, {"45%", 60}, {"5%", 60}, {"150", 100}, {"250", 100}, {" 87 % ", 87},
-                    {"", 100},    {"-5", 60}, {"1a0", 100}, {"x95y", 95}};
+    } percents[] = {{"abc", 100},   {"45%", 60}, {"5%", 60}, {"150", 100}, {"250", 100},
+                    {" 87 % ", 87}, {"", 100},   {"-5", 60}, {"1a0", 100}, {"x95y", 95}};
     for (const P& p : percents) EXPECT_EQ(ParsePercent(p.text), p.expected) << p.text;
 
     struct M {
         const char* text;
         int32_t value;
         const char* shown;
-    } limits[] = {{"1a0", 10, "10"}, {"0", 0, ""}, {"", 0, ""}, {" 1000 ", 1000, "1000"}, {"abc", 0, ""},
-                  {"99999999999", 0, ""}};
+    } limits[] = {{"1a0", 10, "10"},        {"0", 0, ""},   {"", 0, ""},
+                  {" 1000 ", 1000, "1000"}, {"abc", 0, ""}, {"99999999999", 0, ""}};
     for (const M& m : limits) {
         std::string t = m.text;
         EXPECT_EQ(ParseMaxFiles(t), m.value) << m.text;
@@ -40,16 +40,27 @@ TEST_F(SearchInputCheckTest, MessagesAndFocus) {
         std::u16string text;
         CheckFocus focus;
     } cases[] = {
-        {"no certain file", [](TSearchInput& in) { in.certainFileChecked = true; }, u"Es wurde kein Dateiname eingegeben.",
-         CheckFocus::CertainFileEd},
-        {"invalid chars", [](TSearchInput& in) { in.certainFileChecked = true; in.certainFileText = "a?b.txt"; },
+        {"no certain file", [](TSearchInput& in) { in.certainFileChecked = true; },
+         u"Es wurde kein Dateiname eingegeben.", CheckFocus::CertainFileEd},
+        {"invalid chars",
+         [](TSearchInput& in) {
+             in.certainFileChecked = true;
+             in.certainFileText = "a?b.txt";
+         },
          u"Der Dateiname enthält unerlaubte Zeichen.", CheckFocus::CertainFileEd},
         {"no method", [](TSearchInput& in) { in.compareContents = false; },
          u"Bitte wählen Sie \"Namen vergleichen\" und/oder \"Inhalte vergleichen\".", CheckFocus::None},
         {"missing certain file",
-         [this](TSearchInput& in) { in.certainFileChecked = true; in.certainFileText = tree.Path("nope.txt"); },
+         [this](TSearchInput& in) {
+             in.certainFileChecked = true;
+             in.certainFileText = tree.Path("nope.txt");
+         },
          u"Die eingegebene Datei existiert nicht.", CheckFocus::CertainFileEd},
-        {"bare certain name with contents", [](TSearchInput& in) { in.certainFileChecked = true; in.certainFileText = "x.txt"; },
+        {"bare certain name with contents",
+         [](TSearchInput& in) {
+             in.certainFileChecked = true;
+             in.certainFileText = "x.txt";
+         },
          u"Die eingegebene Datei existiert nicht.", CheckFocus::CertainFileEd},
         {"no folder", [](TSearchInput& in) { in.folder1.clear(); }, u"Bitte wählen Sie einen Ordner aus.",
          CheckFocus::BrowseFolder1},

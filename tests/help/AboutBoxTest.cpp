@@ -1,8 +1,8 @@
 // The about box in several languages: texts from the phrase data, the version,
 // the icon from the resources, and the button that opens the local overview page.
 #include "help/AboutBox.h"
-#include "help/HelpPages.h"
 #include "HelpTestApp.h"
+#include "help/HelpPages.h"
 
 #include "language/PhraseSystem.h"
 
@@ -10,8 +10,8 @@
 
 #include <QCommandLinkButton>
 #include <QDesktopServices>
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QUrl>

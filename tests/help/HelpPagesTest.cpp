@@ -29,11 +29,11 @@ void Touch(const QString& path) {
 
 struct TPage {
     QString path;
-    QString error;          // empty when the page parsed
-    QString lang;           // the html element's lang attribute
-    QSet<QString> ids;      // anchor targets
-    QStringList links;      // href and src values
-    bool utf8 = false;      // declares its encoding
+    QString error;     // empty when the page parsed
+    QString lang;      // the html element's lang attribute
+    QSet<QString> ids; // anchor targets
+    QStringList links; // href and src values
+    bool utf8 = false; // declares its encoding
 };
 
 // The pages are written as XHTML-compatible HTML, so an XML parser catches
@@ -56,8 +56,7 @@ TPage ReadPage(const QString& path) {
         for (const QString& name : {QStringLiteral("href"), QStringLiteral("src")})
             if (attrs.hasAttribute(name)) page.links << attrs.value(name).toString();
     }
-    if (xml.hasError())
-        page.error = QStringLiteral("line %1: %2").arg(xml.lineNumber()).arg(xml.errorString());
+    if (xml.hasError()) page.error = QStringLiteral("line %1: %2").arg(xml.lineNumber()).arg(xml.errorString());
     return page;
 }
 
@@ -85,8 +84,8 @@ TEST(HelpPages, FoundInTheBuildTreeWithLanguageFallback) {
         {"folders.html", "EN", "en/folders.html"},
         {"vergleichsmethode.html", "EN", "en/vergleichsmethode.html"},
         {"deleting.html", "EN", "en/deleting.html"},
-        {"index.html", "US", "en/index.html"},   // the variant reads its parent's pages
-        {"index.html", "XX", "en/index.html"},   // unknown language: English
+        {"index.html", "US", "en/index.html"}, // the variant reads its parent's pages
+        {"index.html", "XX", "en/index.html"}, // unknown language: English
         {"folders.html", "", "en/folders.html"},
     };
     const QString build = Canonical(QStringLiteral(QUILLON_HELP_BUILD));
@@ -121,7 +120,7 @@ TEST(HelpPages, FallbackOrderAndFirstFolderWins) {
     };
     const Case cases[] = {
         {"both.html", "FR", a + QStringLiteral("/fr/both.html")},
-        {"both.html", "HU", a + QStringLiteral("/en/both.html")},  // first folder before the second's language
+        {"both.html", "HU", a + QStringLiteral("/en/both.html")}, // first folder before the second's language
         {"both.html", "DE", a + QStringLiteral("/de/both.html")},
         {"only-de.html", "ES", a + QStringLiteral("/de/only-de.html")},
         {"later.html", "HU", b + QStringLiteral("/hu/later.html")},
@@ -161,8 +160,7 @@ TEST(HelpPages, EveryPageParsesAndEveryLocalLinkLeadsSomewhere) {
             // The pages are read offline: nothing may come from or point to the network.
             EXPECT_TRUE(url.isRelative() && url.host().isEmpty()) << what;
             if (!url.isRelative()) continue;
-            QString target = url.path().isEmpty() ? path
-                                                  : Canonical(QFileInfo(path).dir().filePath(url.path()));
+            QString target = url.path().isEmpty() ? path : Canonical(QFileInfo(path).dir().filePath(url.path()));
             EXPECT_FALSE(target.isEmpty()) << what << ": no such file";
             if (target.isEmpty() || !url.hasFragment()) continue;
             auto it = pages.find(target);

@@ -1,11 +1,11 @@
 // The appended-section reader, the packer that writes the sections, and the
 // phrase-file parser.
+#include "language/AppendedSections.h"
+#include "TestUtil.h"
 #include "language/PhraseFile.h"
 #include "language/PhraseSystem.h"
 #include "language/SectionFormat.h"
-#include "language/AppendedSections.h"
 #include "language/TextFiles.h"
-#include "TestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +42,8 @@ TEST(SectionMarker, NameIsScrambled) {
 }
 
 TEST(SectionReader, Table) {
-    const std::string program = "\x7F" "ELF program proper";
+    const std::string program = "\x7F"
+                                "ELF program proper";
     const std::string begin = Section(sections::kBeginningMark, "", 0);
     struct Case {
         const char* what;
@@ -51,7 +52,8 @@ TEST(SectionReader, Table) {
         std::string content;
     } cases[] = {
         {"plain section", program + begin + Section("Section:A", "hello", 5), true, "hello"},
-        {"first of two", program + begin + Section("Section:A", "one", 3) + Section("Section:A", "two", 3), true, "one"},
+        {"first of two", program + begin + Section("Section:A", "one", 3) + Section("Section:A", "two", 3), true,
+         "one"},
         {"length beyond the end", program + begin + Section("Section:A", "abc", 1000), true, "abc"},
         {"shorter length", program + begin + Section("Section:A", "abcdef", 2), true, "ab"},
         {"empty content", program + begin + Section("Section:A", "", 0), true, ""},
@@ -92,7 +94,8 @@ TEST(SectionPacker, PacksRepacksAndProgramStillRuns) {
     ASSERT_FALSE(original.empty());
     dir.Write("packed-tool", original);
     ASSERT_EQ(::chmod(exe.c_str(), 0755), 0);
-    std::string text = dir.Write("phrases.txt", "\xEF\xBB\xBF// ID=5;\nDE=Tipps\r\nEN=Tips\n\nDE=Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80\n");
+    std::string text = dir.Write("phrases.txt", "\xEF\xBB\xBF// ID=5;\nDE=Tipps\r\nEN=Tips\n\nDE=Gr\xC3\xBC\xC3\x9F"
+                                                "e \xF0\x9F\x98\x80\n");
     std::string raw = dir.Write("raw.bin", std::string("\0\1\2\3\4", 5));
 
     auto pack = [&](QStringList args) {
@@ -102,8 +105,8 @@ TEST(SectionPacker, PacksRepacksAndProgramStillRuns) {
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     };
     for (int round = 0; round < 2; ++round) { // packing twice replaces the first run's sections
-        ASSERT_EQ(pack({"--text", "Section:Quillon.lng", QString::fromStdString(text), "--raw",
-                        "Section:Raw", QString::fromStdString(raw)}),
+        ASSERT_EQ(pack({"--text", "Section:Quillon.lng", QString::fromStdString(text), "--raw", "Section:Raw",
+                        QString::fromStdString(raw)}),
                   0);
         TSectionReader reader;
         ASSERT_TRUE(reader.Init(exe));
@@ -135,20 +138,27 @@ TEST(LoadLanguageData, SectionThenExternalFile) {
     const std::u16string phrases = u"DE=Ja\r\nEN=Yes\r\n";
     struct Case {
         const char* what;
-        std::string program;            // the program file
-        std::string lng;                // the ".lng" file beside it ("" = none)
+        std::string program; // the program file
+        std::string lng;     // the ".lng" file beside it ("" = none)
         bool loaded;
         std::u16string english;
     } cases[] = {
-        {"section with mark", "prog" + Section(sections::kBeginningMark, "", 0) +
-                                  Section(sections::kPhraseSection, "\xFF\xFE" + Le(phrases), 1000), "", true, u"Yes"},
-        {"section without mark", "prog" + Section(sections::kBeginningMark, "", 0) +
-                                     Section(sections::kPhraseSection, Le(u"DE=Ja\nEN=Yep"), 26), "", true, u"Yep"},
-        {"empty section, lng file", "prog" + Section(sections::kBeginningMark, "", 0) +
-                                        Section(sections::kPhraseSection, "", 0),
+        {"section with mark",
+         "prog" + Section(sections::kBeginningMark, "", 0) +
+             Section(sections::kPhraseSection, "\xFF\xFE" + Le(phrases), 1000),
+         "", true, u"Yes"},
+        {"section without mark",
+         "prog" + Section(sections::kBeginningMark, "", 0) +
+             Section(sections::kPhraseSection, Le(u"DE=Ja\nEN=Yep"), 26),
+         "", true, u"Yep"},
+        {"empty section, lng file",
+         "prog" + Section(sections::kBeginningMark, "", 0) + Section(sections::kPhraseSection, "", 0),
          "\xFF\xFE" + Le(u"DE=Ja\r\nEN=Yeah"), true, u"Yeah"},
         {"8-bit lng file", "prog", "DE=Ja\r\nEN=Yes sir", true, u"Yes sir"},
-        {"UTF-8 lng file with mark", "prog", "\xEF\xBB\xBF" "DE=Ja\r\nEN=Yes", false, u""},
+        {"UTF-8 lng file with mark", "prog",
+         "\xEF\xBB\xBF"
+         "DE=Ja\r\nEN=Yes",
+         false, u""},
         {"nothing", "prog", "", false, u""},
     };
     for (const Case& c : cases) {
@@ -168,23 +178,23 @@ TEST(ParsePhraseLines, BlocksCommentsAndIds) {
                                   u"// ID=7;\r\n"
                                   u"DE=Sieben\r\n"
                                   u"EN=Seven\r\n"
-                                  u"\r\n \t\r\n\r\n"          // several blank lines are one separator
-                                  u"//ID=8;\r\n"              // no blank after "//": no ID
+                                  u"\r\n \t\r\n\r\n" // several blank lines are one separator
+                                  u"//ID=8;\r\n"     // no blank after "//": no ID
                                   u"DE=Acht\r\n"
                                   u"\r\n"
-                                  u"// only a comment\r\n"    // yields no group
+                                  u"// only a comment\r\n" // yields no group
                                   u"\r\n"
-                                  u"DE5=Fünf\r\n"              // digit rule: ID 5
+                                  u"DE5=Fünf\r\n" // digit rule: ID 5
                                   u"X=one letter\r\n"
                                   u"ABCD=four letters\r\n"
                                   u"no equals sign\r\n"
-                                  u"  en = Five  \r\n"         // key trimmed and upper-cased
+                                  u"  en = Five  \r\n" // key trimmed and upper-cased
                                   u"\r\n"
                                   u"// first\r\n"
-                                  u"// id=9; other=1\r\n"      // last comment kept; item name ignores case
+                                  u"// id=9; other=1\r\n" // last comment kept; item name ignores case
                                   u"DE=Neun\r\n"
-                                  u"DE=Nine wins\r\n"           // later line of a code wins
-                                  u"DE0=ignored\r\n"           // digit rule below 1: line ignored, ID set
+                                  u"DE=Nine wins\r\n" // later line of a code wins
+                                  u"DE0=ignored\r\n"  // digit rule below 1: line ignored, ID set
                                   u"\r\n"
                                   u"DE=Leer\r\n"),
                             false);
@@ -192,11 +202,8 @@ TEST(ParsePhraseLines, BlocksCommentsAndIds) {
         int32_t id;
         std::u16string de, en, comment;
     } expected[] = {
-        {7, u"Sieben", u"Seven", u"// ID=7;"},
-        {0, u"Acht", u"", u"//ID=8;"},
-        {5, u"Fünf", u"Five", u""},
-        {0, u"Nine wins", u"", u"// id=9; other=1"},
-        {0, u"Leer", u"", u""},
+        {7, u"Sieben", u"Seven", u"// ID=7;"},       {0, u"Acht", u"", u"//ID=8;"}, {5, u"Fünf", u"Five", u""},
+        {0, u"Nine wins", u"", u"// id=9; other=1"}, {0, u"Leer", u"", u""},
     };
     std::vector<const TPhraseGroup*> groups;
     system.ForEachGroup([&](const TPhraseGroup& g) { groups.push_back(&g); });
@@ -233,8 +240,8 @@ TEST(ParsePhraseLines, LanguagesByFirstAppearanceAndSourceLines) {
         for (const auto& item : g.sourceLines->Items()) s.push_back(item.text);
         sources.push_back(s);
     });
-    EXPECT_EQ(sources, (std::vector<std::vector<std::u16string>>{
-                           {u"EN=Yes", u"DE=Ja"}, {u"", u"DE=Ja", u"US=Yep", u"HU=Igen", u"XX=?"}}));
+    EXPECT_EQ(sources, (std::vector<std::vector<std::u16string>>{{u"EN=Yes", u"DE=Ja"},
+                                                                 {u"", u"DE=Ja", u"US=Yep", u"HU=Igen", u"XX=?"}}));
 }
 
 TEST(ParsePhraseLines, SurvivesHostileInput) {

@@ -1,6 +1,6 @@
 // The start language and the program language chosen from the system language.
-#include "PhraseFixture.h"
 #include "language/LanguageChoice.h"
+#include "PhraseFixture.h"
 
 #include <gtest/gtest.h>
 

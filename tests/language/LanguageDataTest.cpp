@@ -3,10 +3,10 @@
 // and a group for every German text the code looks up.
 #include "engine/FileFilter.h"
 #include "engine/SearchPhrases.h"
+#include "language/AppendedSections.h"
 #include "language/PhraseSystem.h"
 #include "language/PhraseTable.h"
 #include "language/SectionFormat.h"
-#include "language/AppendedSections.h"
 #include "language/TextFiles.h"
 
 #include <gtest/gtest.h>
@@ -37,8 +37,7 @@ std::string Utf8(std::u16string_view s) { return FromWide(s, CP_UTF8); }
 
 int Count(std::u16string_view text, std::u16string_view what) {
     int n = 0;
-    for (std::size_t at = text.find(what); at != std::u16string_view::npos; at = text.find(what, at + what.size()))
-        ++n;
+    for (std::size_t at = text.find(what); at != std::u16string_view::npos; at = text.find(what, at + what.size())) ++n;
     return n;
 }
 
@@ -46,9 +45,10 @@ int Count(std::u16string_view text, std::u16string_view what) {
 // as link targets may differ between languages.
 std::vector<QString> Tags(std::u16string_view text) {
     // Only element names count: "<Laufwerk>" in a message is a word to translate, not markup.
-    static const QRegularExpression tag(QStringLiteral(
-        "<\\s*(/?(?:a|b|i|u|p|br|hr|div|span|font|img|table|tr|td|th|ul|ol|li|h[1-6]|em|strong|small|big|"
-        "center|sub|sup|pre|tt|body|html|head|title|style))\\b[^<>]*>"),
+    static const QRegularExpression tag(
+        QStringLiteral(
+            "<\\s*(/?(?:a|b|i|u|p|br|hr|div|span|font|img|table|tr|td|th|ul|ol|li|h[1-6]|em|strong|small|big|"
+            "center|sub|sup|pre|tt|body|html|head|title|style))\\b[^<>]*>"),
         QRegularExpression::CaseInsensitiveOption);
     std::vector<QString> tags;
     auto it = tag.globalMatch(QString::fromStdU16String(std::u16string(text)));

@@ -1,7 +1,7 @@
 // Phrase lines saved for translators.
+#include "language/PhraseFile.h"
 #include "PhraseFixture.h"
 #include "TestUtil.h"
-#include "language/PhraseFile.h"
 #include "language/TextFiles.h"
 
 #include <gtest/gtest.h>

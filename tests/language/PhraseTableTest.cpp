@@ -1,6 +1,6 @@
 // Numbered phrase tables over the loaded phrase data.
-#include "PhraseFixture.h"
 #include "language/PhraseTable.h"
+#include "PhraseFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "language/StringBasics.h"
 #include "language/TextFiles.h"
-#include "language/WideStringList.h"
 #include "TestUtil.h"
+#include "language/StringBasics.h"
+#include "language/WideStringList.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 
 #include <climits>
 #include <csignal>
-#include <sys/resource.h>
 #include <cstring>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,11 +49,12 @@ TEST(BytesToText, Table) {
         std::string bytes;
         std::u16string text;
     } cases[] = {
-        {Le(u"ab") + "c", u"ab"},                       // no mark: UTF-16LE, odd byte dropped
-        {"\xFF\xFE" + Le(u"ä"), u"ä"},                  // mark skipped
-        {"\xEF\xBB\xBF\xC3\xA4", u"\xFEFF" u"ä"},       // UTF-8 keeps the mark as U+FEFF
-        {"\xFE\xFF\0a", u""},                           // big endian not handled
-        {std::string("\xFF\xFE\0\0a\0\0\0", 8), u""},   // UTF-32
+        {Le(u"ab") + "c", u"ab"},      // no mark: UTF-16LE, odd byte dropped
+        {"\xFF\xFE" + Le(u"ä"), u"ä"}, // mark skipped
+        {"\xEF\xBB\xBF\xC3\xA4", u"\xFEFF"
+                                 u"ä"},               // UTF-8 keeps the mark as U+FEFF
+        {"\xFE\xFF\0a", u""},                         // big endian not handled
+        {std::string("\xFF\xFE\0\0a\0\0\0", 8), u""}, // UTF-32
     };
     for (const Case& c : cases) EXPECT_EQ(BytesToText(c.bytes), c.text);
 }
@@ -77,8 +78,15 @@ TEST(TextFileWriters, Bytes) {
         std::string utf16, utf8Marked;
     } cases[] = {
         {u"", "", ""},
-        {u"Aü", "\xFF\xFE" + Le(u"Aü"), "\xEF\xBB\xBF" "A\xC3\xBC"},
-        {u"\xFEFF" u"A", Le(u"\xFEFF" u"A"), "\xEF\xBB\xBF\xEF\xBB\xBF" "A"}, // no second UTF-16 mark
+        {u"Aü", "\xFF\xFE" + Le(u"Aü"),
+         "\xEF\xBB\xBF"
+         "A\xC3\xBC"},
+        {u"\xFEFF"
+         u"A",
+         Le(u"\xFEFF"
+            u"A"),
+         "\xEF\xBB\xBF\xEF\xBB\xBF"
+         "A"}, // no second UTF-16 mark
     };
     for (const Case& c : cases) {
         std::string p16 = dir.Write("a16.txt", "previous content"), p8 = dir.Path("a8.txt");
@@ -124,7 +132,8 @@ TEST(Lines8, LoadAndSave) {
     list.Add(u"end");
     std::string path = dir.Path("lines8.txt");
     ASSERT_TRUE(SaveLines8(&list, path));
-    EXPECT_EQ(ReadBytes(path), "Gr\xC3\xBC\xC3\x9F" "e\r\n\r\nend\r\n");
+    EXPECT_EQ(ReadBytes(path), "Gr\xC3\xBC\xC3\x9F"
+                               "e\r\n\r\nend\r\n");
     EXPECT_TRUE(SaveLines8(nullptr, path));
 
     struct Case {
@@ -165,7 +174,9 @@ TEST(CharRefs, Decode) {
         {u"&amp;&nbsp;", u"&amp;&nbsp;", false},
         {u"a&#;b&#x;&#12a;", u"a&#;b&#x;&#12a;", false},
         {u"&#65", u"&#65", false},
-        {u"\x1E" u"x", u"x", true},
+        {u"\x1E"
+         u"x",
+         u"x", true},
         {u"&&#38;#38;", u"&&#38;", true}, // decoded text is not scanned again
     };
     for (const Case& c : cases) {
@@ -192,9 +203,9 @@ TEST(StringHelpers, Numbers) {
         const char* text;
         int def0, defMinus1;
     } cases[] = {
-        {"42", 42, 42},     {"-7", -7, -7},   {"$1F", 31, 31},        {"0x10", 16, 16},
-        {"", 0, -1},        {"12a", 0, -1},   {"2147483648", 0, -1},  {"-2147483648", INT32_MIN, INT32_MIN},
-        {" 5", 5, 5},       {"$", 0, -1},
+        {"42", 42, 42}, {"-7", -7, -7}, {"$1F", 31, 31},       {"0x10", 16, 16},
+        {"", 0, -1},    {"12a", 0, -1}, {"2147483648", 0, -1}, {"-2147483648", INT32_MIN, INT32_MIN},
+        {" 5", 5, 5},   {"$", 0, -1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(StrToIntDef0(std::string_view(c.text)), c.def0) << c.text;

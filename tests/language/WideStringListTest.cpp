@@ -83,8 +83,7 @@ TEST(WideStringList, CaseSensitivityChangeResorts) {
     EXPECT_EQ(list.IndexOf(u"b"), 2);
     list.SetCaseSensitive(true);
     auto texts = Texts(list);
-    for (std::size_t i = 1; i < texts.size(); ++i)
-        EXPECT_LE(list.CompareStrings(texts[i - 1], texts[i]), 0);
+    for (std::size_t i = 1; i < texts.size(); ++i) EXPECT_LE(list.CompareStrings(texts[i - 1], texts[i]), 0);
     EXPECT_EQ(list.Get(list.IndexOf(u"B")), u"B");
     EXPECT_EQ(list.Get(list.IndexOf(u"b")), u"b");
 }
@@ -173,10 +172,13 @@ TEST(LineSplitting, Table) {
 TEST(WideStringList, TextProperty) {
     TWideStringList list;
     EXPECT_EQ(list.GetText(true), u""); // no mark for an empty list
-    list.SetTextStr(u"\xFEFF" u"a\n\rb");
+    list.SetTextStr(u"\xFEFF"
+                    u"a\n\rb");
     EXPECT_EQ(Texts(list), (std::vector<std::u16string>{u"a", u"b"}));
-    EXPECT_EQ(list.GetText(true), u"\xFEFF" u"a\r\nb\r\n");
-    list.SetTextFromUnicode(u"\xFEFF" u"x\ry");
+    EXPECT_EQ(list.GetText(true), u"\xFEFF"
+                                  u"a\r\nb\r\n");
+    list.SetTextFromUnicode(u"\xFEFF"
+                            u"x\ry");
     EXPECT_EQ(list.GetText(false), u"x\r\ny\r\n");
 }
 
@@ -197,7 +199,10 @@ TEST(WideStringList, FileRoundTripAndMarks) {
         bool ok;
         std::vector<std::u16string> lines;
     } cases[] = {
-        {"plain\r\nGr\xC3\xBC\xC3\x9F" "e", true, {u"plain", u"Grüße"}},
+        {"plain\r\nGr\xC3\xBC\xC3\x9F"
+         "e",
+         true,
+         {u"plain", u"Grüße"}},
         {"\xEF\xBB\xBFutf8 with mark", false, {}},
         {"\xFE\xFF\0a", false, {}},
         {"", false, {}},

@@ -102,8 +102,7 @@ inline std::string PngDeclaring(uint32_t w, uint32_t h) {
 }
 
 // A bitmap of one colour per pixel given by a function (x, y) -> (b, g, r).
-template <class F>
-TBitmap24 MakeBitmap(int w, int h, F colour) {
+template <class F> TBitmap24 MakeBitmap(int w, int h, F colour) {
     TBitmap24 bmp(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {

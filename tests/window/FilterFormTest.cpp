@@ -1,6 +1,6 @@
 // The filter dialog's rules, driven through its controls by object name.
-#include "language/ui/MessageBoxes.h"
 #include "window/FilterForm.h"
+#include "language/ui/MessageBoxes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -61,13 +61,24 @@ private slots:
         QTest::addColumn<int>("maxKb");
         QTest::addColumn<QString>("minLabel");
         QTest::addColumn<QString>("maxLabel");
-        QTest::newRow("empty") << "" << "" << 0 << 2097151 << "( >= 0,0 MB )" << "( <= 2.048,0 MB )";
-        QTest::newRow("0 means no limit") << "0" << "0" << 0 << 2097151 << "( >= 0,0 MB )" << "( <= 2.048,0 MB )";
-        QTest::newRow("tiny shows 0.1") << "1" << "51" << 1 << 51 << "( >= 0,1 MB )" << "( <= 0,1 MB )";
-        QTest::newRow("plain") << " 1536 " << "1048576" << 1536 << 1048576 << "( >= 1,5 MB )" << "( <= 1.024,0 MB )";
-        QTest::newRow("out of range") << "-5" << "2097152" << 0 << 2097151 << "( >= 0,0 MB )"
-                                                  << "( <= 2.048,0 MB )";
-        QTest::newRow("letters") << "abc" << "12x" << 0 << 2097151 << "( >= 0,0 MB )" << "( <= 2.048,0 MB )";
+        QTest::newRow("empty") << ""
+                               << "" << 0 << 2097151 << "( >= 0,0 MB )"
+                               << "( <= 2.048,0 MB )";
+        QTest::newRow("0 means no limit") << "0"
+                                          << "0" << 0 << 2097151 << "( >= 0,0 MB )"
+                                          << "( <= 2.048,0 MB )";
+        QTest::newRow("tiny shows 0.1") << "1"
+                                        << "51" << 1 << 51 << "( >= 0,1 MB )"
+                                        << "( <= 0,1 MB )";
+        QTest::newRow("plain") << " 1536 "
+                               << "1048576" << 1536 << 1048576 << "( >= 1,5 MB )"
+                               << "( <= 1.024,0 MB )";
+        QTest::newRow("out of range") << "-5"
+                                      << "2097152" << 0 << 2097151 << "( >= 0,0 MB )"
+                                      << "( <= 2.048,0 MB )";
+        QTest::newRow("letters") << "abc"
+                                 << "12x" << 0 << 2097151 << "( >= 0,0 MB )"
+                                 << "( <= 2.048,0 MB )";
     }
     void sizeEntries() {
         QFETCH(QString, minText);

@@ -1,6 +1,6 @@
 // Mark pictures, gradients and the legend window's placement and toggling.
-#include "language/ui/Gradient.h"
 #include "window/LegendForm.h"
+#include "language/ui/Gradient.h"
 #include "window/MarkPictures.h"
 
 #include <QLabel>

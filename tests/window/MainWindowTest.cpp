@@ -1,14 +1,14 @@
 // The main window driven as a user would, offscreen: the start checks with
 // their messages and focus, real searches over temporary trees, pause,
 // cancel, the result rows and marks, and a language switch.
+#include "window/MainWindow.h"
+#include "engine/ResultText.h"
 #include "language/PhraseSystem.h"
 #include "language/ui/FolderChooser.h"
-#include "language/ui/MessageBoxes.h"
 #include "language/ui/FormTranslation.h"
-#include "engine/ResultText.h"
-#include "window/SettingsFile.h"
-#include "window/MainWindow.h"
+#include "language/ui/MessageBoxes.h"
 #include "ui_MainWindow.h"
+#include "window/SettingsFile.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -227,7 +227,8 @@ TEST_F(MainWindowTest, PauseThenContinue) {
 
 TEST_F(MainWindowTest, CancelKeepsTheBlocksFoundSoFar) {
     for (int b = 0; b < 30; ++b)
-        for (int i = 0; i < 2; ++i) Write(QString("d/b%1_%2").arg(b, 2, 10, QChar('0')).arg(i), std::string(100 + b, 'a' + b % 20));
+        for (int i = 0; i < 2; ++i)
+            Write(QString("d/b%1_%2").arg(b, 2, 10, QChar('0')).arg(i), std::string(100 + b, 'a' + b % 20));
     U().FolderEd->setCurrentText(root + "d");
     window->Search().SetPumpHookForTests([&](TSampledHost& host) {
         // Cancel as soon as the first duplicates are reported.
@@ -256,7 +257,10 @@ TEST_F(MainWindowTest, ClosingDuringARunStopsItWithoutResults) {
 }
 
 TEST_F(MainWindowTest, SideBoxTextsAndMarks) {
-    struct { uint64_t size; const char* text; } sizes[] = {{1, "1"}, {511, "1"}, {1535, "1"}, {1536, "2"}};
+    struct {
+        uint64_t size;
+        const char* text;
+    } sizes[] = {{1, "1"}, {511, "1"}, {1535, "1"}, {1536, "2"}};
     for (const auto& c : sizes) EXPECT_EQ(KbText(c.size), c.text) << c.size;
     EXPECT_EQ(KbText(1048576).remove(QRegularExpression("[^0-9]")), "1024");
     EXPECT_NE(KbText(1048576), "1024"); // with a thousands separator

@@ -1,6 +1,6 @@
 // The settings file and the base-folder history, in a private folder.
-#include "language/UserSettings.h"
 #include "window/SettingsFile.h"
+#include "language/UserSettings.h"
 
 #include <QComboBox>
 #include <QFile>

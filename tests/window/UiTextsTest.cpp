@@ -14,8 +14,8 @@ namespace {
 // Texts that are no words (arrows, file names of help pages, numbers with units) need no group.
 bool NeedsPhrase(const QString& text) {
     static const QRegularExpression word(QStringLiteral("[A-Za-zÄÖÜäöüß]{2,}"));
-    return word.match(text).hasMatch() && !text.endsWith(QStringLiteral(".html")) && text != QStringLiteral("Quillon") &&
-           !text.startsWith(QStringLiteral("Ctrl+"));
+    return word.match(text).hasMatch() && !text.endsWith(QStringLiteral(".html")) &&
+           text != QStringLiteral("Quillon") && !text.startsWith(QStringLiteral("Ctrl+"));
 }
 
 } // namespace
@@ -35,7 +35,8 @@ TEST(UiTexts, EveryCaptionOfTheFormsHasAGroup) {
             if (!xml.isStartElement()) continue;
             if (xml.name() == QLatin1String("property") || xml.name() == QLatin1String("attribute"))
                 property = xml.attributes().value(QLatin1String("name")).toString();
-            if (xml.name() != QLatin1String("string") || xml.attributes().value(QLatin1String("notr")) == QLatin1String("true"))
+            if (xml.name() != QLatin1String("string") ||
+                xml.attributes().value(QLatin1String("notr")) == QLatin1String("true"))
                 continue;
             const QString text = xml.readElementText();
             if (!QStringList{"text", "title", "windowTitle", "toolTip", "placeholderText"}.contains(property)) continue;
@@ -56,10 +57,10 @@ TEST(UiTexts, WindowPhraseTablesAndCodeTextsHaveGroups) {
         }
     }
     // Texts the main window builds in code.
-    for (const char16_t* text : {u"virtuell", u"ohne Begrenzung", u"Datei öffnen/starten", u"Ordner im Explorer anzeigen",
-                                 u"Dateiname kopieren", u"nur diese Datei behalten (in diesem Block)",
-                                 u"Lösch-Auswahl ab hier entfernen (Rest der Liste)",
-                                 u"Dateien in diesem Ordner zum Löschen markieren",
-                                 u"Dateien in diesem Ordner nicht löschen", u"Liste in Zwischenablage kopieren"})
+    for (const char16_t* text :
+         {u"virtuell", u"ohne Begrenzung", u"Datei öffnen/starten", u"Ordner im Explorer anzeigen",
+          u"Dateiname kopieren", u"nur diese Datei behalten (in diesem Block)",
+          u"Lösch-Auswahl ab hier entfernen (Rest der Liste)", u"Dateien in diesem Ordner zum Löschen markieren",
+          u"Dateien in diesem Ordner nicht löschen", u"Liste in Zwischenablage kopieren"})
         EXPECT_TRUE(system.HasPhrase(text, "DE")) << "no group for a window text";
 }

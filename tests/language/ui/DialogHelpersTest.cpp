@@ -77,10 +77,8 @@ private slots:
         QCOMPARE(AskYesNo("c"), int(mrYes));
         QCOMPARE(AskYesCancel("first line\rsecond line"), int(mrYes));
         QCOMPARE(calls.size(), 4);
-        const QList<QPair<MsgKind, unsigned>> expected{{mkInformation, mbOK},
-                                                        {mkError, mbOK},
-                                                        {mkConfirmation, mbYes | mbNo},
-                                                        {mkConfirmation, mbYes | mbCancel}};
+        const QList<QPair<MsgKind, unsigned>> expected{
+            {mkInformation, mbOK}, {mkError, mbOK}, {mkConfirmation, mbYes | mbNo}, {mkConfirmation, mbYes | mbCancel}};
         for (int i = 0; i < 4; ++i) {
             QCOMPARE(calls[i].kind, expected[i].first);
             QCOMPARE(calls[i].buttons, expected[i].second);
@@ -148,10 +146,14 @@ private slots:
     void browseAddsOneTrailingSlash_data() {
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("result");
-        QTest::newRow("folder") << "/data/photos" << "/data/photos/";
-        QTest::newRow("already ends in /") << "/data/photos/" << "/data/photos/";
-        QTest::newRow("root") << "/" << "/";
-        QTest::newRow("cancel") << "" << "";
+        QTest::newRow("folder") << "/data/photos"
+                                << "/data/photos/";
+        QTest::newRow("already ends in /") << "/data/photos/"
+                                           << "/data/photos/";
+        QTest::newRow("root") << "/"
+                              << "/";
+        QTest::newRow("cancel") << ""
+                                << "";
     }
     void browseAddsOneTrailingSlash() {
         QFETCH(QString, answer);
@@ -202,18 +204,16 @@ private slots:
         QList<QPointer<QWidget>> list;
         DisableChildren(&page, list);
         QCOMPARE(list.size(), 5); // edit, check, label, checkable, button
-        for (QWidget* w : {static_cast<QWidget*>(edit), static_cast<QWidget*>(check),
-                           static_cast<QWidget*>(label), static_cast<QWidget*>(checkable),
-                           static_cast<QWidget*>(button)})
+        for (QWidget* w : {static_cast<QWidget*>(edit), static_cast<QWidget*>(check), static_cast<QWidget*>(label),
+                           static_cast<QWidget*>(checkable), static_cast<QWidget*>(button)})
             QVERIFY(!OwnEnabled(w));
         QVERIFY(OwnEnabled(panel) && OwnEnabled(inner));
         QVERIFY(OwnEnabled(insideCheckable)); // inside a control: not searched
 
         RestoreChildren(&page, list, true);
         QVERIFY(list.isEmpty());
-        for (QWidget* w : {static_cast<QWidget*>(edit), static_cast<QWidget*>(check),
-                           static_cast<QWidget*>(label), static_cast<QWidget*>(checkable),
-                           static_cast<QWidget*>(button)})
+        for (QWidget* w : {static_cast<QWidget*>(edit), static_cast<QWidget*>(check), static_cast<QWidget*>(label),
+                           static_cast<QWidget*>(checkable), static_cast<QWidget*>(button)})
             QVERIFY(w->isEnabled());
         QVERIFY(!wasOff->isEnabled());
     }

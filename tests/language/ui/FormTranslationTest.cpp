@@ -1,7 +1,7 @@
 // A small form is translated when created and re-translated in place when the
 // language changes.
-#include "language/PhraseSystem.h"
 #include "language/ui/FormTranslation.h"
+#include "language/PhraseSystem.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -111,17 +111,37 @@ private slots:
         // title, button, check box, radio, label, group box, edit, combo items, editable combo,
         // memo, tab, menu, action, button hint, dialog label
         QTest::newRow("EN") << "EN"
-                            << QStringList{"Search", "Search", "Include subfolders", "Images only", "Folder:",
-                                           "Folder", "All files", "All files/Images only", "File", "Please wait",
-                                           "Result", "File", "Exit", "Start the search|Durchsucht alle Ordner",
+                            << QStringList{"Search",
+                                           "Search",
+                                           "Include subfolders",
+                                           "Images only",
+                                           "Folder:",
+                                           "Folder",
+                                           "All files",
+                                           "All files/Images only",
+                                           "File",
+                                           "Please wait",
+                                           "Result",
+                                           "File",
+                                           "Exit",
+                                           "Start the search|Durchsucht alle Ordner",
                                            "Please wait"};
         QTest::newRow("FR") << "FR"
-                            << QStringList{"Chercher", "Chercher",
+                            << QStringList{"Chercher",
+                                           "Chercher",
                                            "Inclure les sous-dossiers avec un texte bien plus long",
-                                           "Images seulement", "Dossier:", "Dossier", "Tous les fichiers",
-                                           "Tous les fichiers/Images seulement", "Fichier", "Patientez",
-                                           "Résultat", "Fichier", "Quitter",
-                                           "Lancer la recherche|Durchsucht alle Ordner", "Patientez"};
+                                           "Images seulement",
+                                           "Dossier:",
+                                           "Dossier",
+                                           "Tous les fichiers",
+                                           "Tous les fichiers/Images seulement",
+                                           "Fichier",
+                                           "Patientez",
+                                           "Résultat",
+                                           "Fichier",
+                                           "Quitter",
+                                           "Lancer la recherche|Durchsucht alle Ordner",
+                                           "Patientez"};
     }
 
     void switchesInPlace() {
