@@ -2,6 +2,13 @@
 
 #include <algorithm>
 
+namespace {
+
+uint64_t Size(uint64_t s) { return s; }
+uint64_t Size(const std::pair<uint64_t, std::size_t>& p) { return p.first; }
+
+} // namespace
+
 TCandidateIndex::Kind TCandidateIndex::Choose(const TSeekOptionsRec& o, bool similarity) {
     if (!similarity) {
         if (o.compareContents) return Kind::SameSize;
@@ -65,8 +72,17 @@ void TCandidateIndex::For(std::size_t pivot, std::vector<std::size_t>& out) cons
     case Kind::SizeWindow: {
         const uint64_t s = list_[pivot].rec.size;
         const uint64_t min = options_.contentMin;
-        if (s < 200 || min == 0) {
-            if (min == 0) AllAfter(pivot, out);
+        if (min == 0) {
+            AllAfter(pivot, out);
+            return;
+        }
+        if (s < 200) {
+            // Too small for a size similarity; only an identical file can match.
+            auto range = std::equal_range(sorted_.begin(), sorted_.end(), s,
+                                          [](const auto& a, const auto& b) { return Size(a) < Size(b); });
+            for (auto it = range.first; it != range.second; ++it)
+                if (it->second > pivot) out.push_back(it->second);
+            std::sort(out.begin(), out.end());
             return;
         }
         // SizeSimilarity(s, c) >= min needs min*max <= 100*smaller (within truncation).
@@ -91,4 +107,41 @@ std::u16string TCandidateIndex::NameKey(std::size_t i) const {
     const auto& p = names_[i];
     if (options_.diffExtsAllowed) return p.name;
     return p.name + u'\0' + p.ext;
+}
+
+std::size_t TChecksumGroups::THash::operator()(const TKey& k) const {
+    return std::hash<uint64_t>()(k.first * 0x9E3779B97F4A7C15ULL ^ static_cast<uint32_t>(k.second));
+}
+
+TChecksumGroups::TChecksumGroups(const TFileList& list) : list_(list) {
+    std::unordered_map<uint64_t, std::size_t> perSize;
+    for (const TFileItem& i : list) ++perSize[i.rec.size];
+    // A file alone in its size is never a candidate.
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const TFileInfoRec& r = list[i].rec;
+        if (perSize[r.size] < 2) continue;
+        if (r.quickChecksum == 0) unknown_[r.size].insert(i);
+        else if (r.quickChecksum != Unreadable) groups_[{r.size, r.quickChecksum}].insert(i);
+    }
+}
+
+void TChecksumGroups::Known(std::size_t i) {
+    const TFileInfoRec& r = list_[i].rec;
+    auto u = unknown_.find(r.size);
+    if (u == unknown_.end() || u->second.erase(i) == 0) return;
+    if (r.quickChecksum != 0 && r.quickChecksum != Unreadable) groups_[{r.size, r.quickChecksum}].insert(i);
+}
+
+bool TChecksumGroups::Next(uint64_t size, int32_t checksum, std::size_t after, std::size_t& out) const {
+    std::size_t best = SIZE_MAX;
+    if (auto u = unknown_.find(size); u != unknown_.end()) {
+        auto it = u->second.upper_bound(after);
+        if (it != u->second.end()) best = *it;
+    }
+    if (auto g = groups_.find({size, checksum}); g != groups_.end()) {
+        auto it = g->second.upper_bound(after);
+        if (it != g->second.end()) best = std::min(best, *it);
+    }
+    out = best;
+    return best != SIZE_MAX;
 }

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -50,4 +51,28 @@ private:
     std::unordered_map<std::u16string, std::vector<std::size_t>> byName_;
     std::map<std::size_t, std::vector<std::size_t>> byLength_;
     std::vector<std::pair<uint64_t, std::size_t>> sorted_;
+};
+
+// Files of equal size grouped by quick checksum as their checksums become
+// known; files whose checksum nobody has asked for yet are kept apart. Lets
+// the exact search skip every candidate whose checksum already differs from
+// the pivot's without visiting it.
+class TChecksumGroups {
+public:
+    explicit TChecksumGroups(const TFileList& list);
+    // The file's quick checksum (or its unreadable mark) is now on its record.
+    void Known(std::size_t i);
+    // The first file after `after` of that size whose checksum is the given
+    // one or still unknown; false when there is none.
+    bool Next(uint64_t size, int32_t checksum, std::size_t after, std::size_t& out) const;
+
+private:
+    using TKey = std::pair<uint64_t, int32_t>;
+    struct THash {
+        std::size_t operator()(const TKey& k) const;
+    };
+
+    const TFileList& list_;
+    std::unordered_map<uint64_t, std::set<std::size_t>> unknown_;
+    std::unordered_map<TKey, std::set<std::size_t>, THash> groups_;
 };

@@ -49,13 +49,36 @@ int32_t QuickChecksum(TCompareBuffers& buffers, const std::string& path) {
     if (!platform::ReadAll(file.Get(), buffers.A(), n)) return -1;
     uint32_t sum = 0;
     const auto* bytes = reinterpret_cast<const unsigned char*>(buffers.A());
-    for (std::size_t i = 0; i + 4 <= n; i += 4) {
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
         sum += uint32_t(bytes[i]) | uint32_t(bytes[i + 1]) << 8 | uint32_t(bytes[i + 2]) << 16 |
                uint32_t(bytes[i + 3]) << 24;
     }
+    // The last n mod 4 bytes count as a word padded with zeros: without them all
+    // files under 4 bytes would share one checksum and every pair would be read.
+    uint32_t tail = 0;
+    for (std::size_t k = 0; i + k < n; ++k) tail |= uint32_t(bytes[i + k]) << (8 * k);
+    sum += tail;
     auto result = static_cast<int32_t>(sum);
     return (result == 0 || result == -1) ? 1 : result;
 }
+
+namespace {
+
+struct TFileState {
+    uint64_t size = 0;
+    int64_t seconds = 0, nanoseconds = 0;
+    bool operator==(const TFileState&) const = default;
+};
+
+bool StateOf(int fd, TFileState& state) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return false;
+    state = {static_cast<uint64_t>(st.st_size), st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+    return true;
+}
+
+} // namespace
 
 bool IdenticalContents(TCompareBuffers& buffers, const std::string& path1, const std::string& path2,
                        const TCancelCheck& cancelled) {
@@ -65,6 +88,17 @@ bool IdenticalContents(TCompareBuffers& buffers, const std::string& path1, const
     if (!file1) return false;
     const platform::TFileHandle file2 = OpenRegularFile(path2, &size2);
     if (!file2 || size1 != size2) return false;
+    TFileState before1, before2;
+    if (!StateOf(file1.Get(), before1) || !StateOf(file2.Get(), before2)) return false;
+    if (!SameBytes(buffers, file1.Get(), file2.Get(), size1, cancelled)) return false;
+    // A file written to while it was read may match in the bytes read and still
+    // differ now; such a pair is no proof of identity.
+    TFileState after1, after2;
+    return StateOf(file1.Get(), after1) && StateOf(file2.Get(), after2) && after1 == before1 && after2 == before2;
+}
+
+bool SameBytes(TCompareBuffers& buffers, int fd1, int fd2, uint64_t size, const TCancelCheck& cancelled) {
+    const uint64_t size1 = size;
     uint64_t remaining = size1;
     bool first = true;
     while (remaining > 0) {
@@ -73,8 +107,7 @@ bool IdenticalContents(TCompareBuffers& buffers, const std::string& path1, const
         if (first && size1 > FirstChunkThreshold) chunk = QuickChecksumBytes;
         if (!first && cancelled && cancelled()) return false;
         first = false;
-        if (!platform::ReadAll(file1.Get(), buffers.A(), chunk) || !platform::ReadAll(file2.Get(), buffers.B(), chunk))
-            return false;
+        if (!platform::ReadAll(fd1, buffers.A(), chunk) || !platform::ReadAll(fd2, buffers.B(), chunk)) return false;
         if (std::memcmp(buffers.A(), buffers.B(), chunk) != 0) return false;
         remaining -= chunk;
     }

@@ -39,14 +39,18 @@ private:
 platform::TFileHandle OpenRegularFile(const std::string& path, uint64_t* size = nullptr);
 
 // -1 on any failure, else the sum of the first 30720 bytes as little-endian
-// 32-bit words (never 0 or -1).
+// 32-bit words, a short last word padded with zeros (never 0 or -1).
 int32_t QuickChecksum(TCompareBuffers& buffers, const std::string& path);
 
 // Called between chunks; returning true cancels the comparison (result false).
 using TCancelCheck = std::function<bool()>;
 
+// True when both are regular files of equal size and bytes, and neither changed
+// size or modification time while they were compared.
 bool IdenticalContents(TCompareBuffers& buffers, const std::string& path1, const std::string& path2,
                        const TCancelCheck& cancelled = {});
+// Compares the next size bytes of two open files in chunks.
+bool SameBytes(TCompareBuffers& buffers, int fd1, int fd2, uint64_t size, const TCancelCheck& cancelled = {});
 
 int SizeSimilarity(uint64_t size1, uint64_t size2);
 

@@ -80,8 +80,8 @@ void TFileFilter::UseImagePreset() {
     if (!positiveText.empty()) return;
     positiveText = ImagePreset;
     positiveList = MakeList(positiveText);
-    // A positive list makes the negative one ineffective.
-    negativeList.clear();
+    // Unlike a typed positive list, the preset keeps the exclusions in force:
+    // "pictures, but not GIFs" is a sensible request.
 }
 
 void TFileFilter::DropImagePreset() {
@@ -91,10 +91,10 @@ void TFileFilter::DropImagePreset() {
     negativeList = MakeList(negativeText);
 }
 
-int32_t ParseKbEntry(std::string_view text, int32_t fallback) {
+int64_t ParseKbEntry(std::string_view text, int64_t fallback) {
     std::string_view t = TrimView(text);
     int64_t value = 0;
     auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
     if (ec != std::errc() || ptr != t.data() + t.size()) value = 0;
-    return (value >= 1 && value <= FilterNoMaxKb) ? static_cast<int32_t>(value) : fallback;
+    return (value >= 1 && value <= FilterLargestKb) ? value : fallback;
 }

@@ -7,7 +7,10 @@
 #include <string>
 #include <string_view>
 
-inline constexpr int32_t FilterNoMaxKb = 2097151;
+// The maximum that means "no upper bound", whatever the file's size.
+inline constexpr int64_t FilterNoMaxKb = 2097151;
+// The largest size entry taken: its bytes still fit a signed 64-bit value.
+inline constexpr int64_t FilterLargestKb = INT64_MAX / 1024;
 inline constexpr std::string_view ImagePreset = "jpg jpeg jpe gif bmp tif tiff png";
 inline constexpr std::string_view DefaultNeverList = " EXE DLL COM DRV VXD 386 OCX SYS INF INI LNK ";
 
@@ -20,10 +23,10 @@ public:
     std::string negativeText;
     std::string negativeList;
     std::string neverList{DefaultNeverList};
-    int32_t minKb = 0;
-    int32_t maxKb = FilterNoMaxKb;
+    int64_t minKb = 0;
+    int64_t maxKb = FilterNoMaxKb;
 
-    bool SizeAccepted(int64_t sizeKb) const { return minKb <= sizeKb && sizeKb <= maxKb; }
+    bool SizeAccepted(int64_t sizeKb) const { return minKb <= sizeKb && (maxKb == FilterNoMaxKb || sizeKb <= maxKb); }
     // extension as found in a name, e.g. ".Txt" (or empty).
     bool ExtensionAccepted(std::string_view extension) const;
     std::u16string Summary() const;
@@ -35,8 +38,8 @@ public:
     void DropImagePreset();
 };
 
-// A size entry of the dialog: 1..2097151 is taken, anything else gives the default.
-int32_t ParseKbEntry(std::string_view text, int32_t fallback);
+// A size entry of the dialog: 1..FilterLargestKb is taken, anything else gives the default.
+int64_t ParseKbEntry(std::string_view text, int64_t fallback);
 
 // Translated texts of the filter.
 std::u16string FilterPhrase(int number);

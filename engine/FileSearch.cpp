@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_set>
 
 using namespace filecompare;
 
@@ -62,6 +63,21 @@ bool ScopeAccepts(std::string_view path1, std::string_view path2, SearchScope sc
     return true;
 }
 
+std::u16string SkippedText(const TSkipCounts& counts) {
+    std::u16string parts;
+    auto add = [&](uint64_t n, int phrase) {
+        if (n == 0) return;
+        if (!parts.empty()) parts += u", ";
+        parts += SearchRunText(phrase, FormatCount(static_cast<int64_t>(n)));
+    };
+    add(counts.unreadableBases, srSkippedBases);
+    add(counts.unreadableFolders, srSkippedFolders);
+    add(counts.unreadableFiles, srSkippedFiles);
+    add(counts.tooLongPaths, srSkippedLongPaths);
+    add(counts.pseudoFileSystems, srSkippedPseudoFs);
+    return SearchRunText(srSkipped, parts);
+}
+
 TFileSearch::TFileSearch(TSearchRun run, const TFileFilter& filter, TSearchState& state, ISearchHost& host)
     : run_(std::move(run)), filter_(filter), host_(host), control_(state, host) {}
 
@@ -93,15 +109,22 @@ int TFileSearch::StatusPhrase(bool similarity) const {
 int TFileSearch::Execute() {
     code_ = ResultCode::Completed;
     list_ = Walk();
-    if (!OrderList()) return 0;
-    if (!StartCompare()) return 0;
+    if (!OrderList() || !StartCompare()) {
+        ReportSkipped();
+        return 0;
+    }
     const bool similarity = run_.options.contentMin < 100;
     const int found = Compare(similarity, TCandidateIndex::Choose(run_.options, similarity));
     EndCompare();
     // A program that is closing shows no results.
     if (code_ != ResultCode::ShuttingDown) BuildBlocks();
+    ReportSkipped();
     host_.SetProgress(0);
     return found;
+}
+
+void TFileSearch::ReportSkipped() {
+    if (skipped_.Any()) host_.AddStatusLine(SkippedText(skipped_));
 }
 
 bool TFileSearch::Collect() {
@@ -131,12 +154,13 @@ TFileList TFileSearch::Walk() {
     host_.AddStatusLine(readPrefix + platform::Utf8ToU16(run_.base1));
     host_.SetTitle(SearchRunText(srReadFolder));
     host_.Pump();
-    if (!run_.base1.empty() && !platform::IsPseudoFileSystem(run_.base1)) WalkFolder(walk, run_.base1);
+    if (!run_.base1.empty()) WalkFolder(walk, run_.base1);
     if (!run_.base2.empty() && !control_.Stopped()) {
         host_.AddStatusLine(readPrefix + platform::Utf8ToU16(run_.base2));
         host_.Pump();
-        if (!platform::IsPseudoFileSystem(run_.base2)) WalkFolder(walk, run_.base2);
+        WalkFolder(walk, run_.base2);
     }
+    skipped_ = walk.skipped;
     return list;
 }
 
@@ -185,6 +209,8 @@ bool TFileSearch::StartCompare() {
 
 int TFileSearch::Compare(bool similarity, TCandidateIndex::Kind kind) {
     const int found = Loop(similarity, kind);
+    skipped_.unreadableFiles = static_cast<uint64_t>(
+        std::count_if(list_.begin(), list_.end(), [](const TFileItem& i) { return i.rec.Unreadable(); }));
     if (similarity) {
         pivotReader_.Close();
         candReader_.Close();
@@ -217,13 +243,13 @@ TFileSearch::Verdict TFileSearch::ExactTests(std::size_t pivot, std::size_t cand
     }
     if (o.compareContents) {
         if (p.size != c.size) return Verdict::Skip;
-        host_.LogLine(comparePrefix_ + platform::Utf8ToU16(list_[cand].name));
-        host_.Pump();
-        if (control_.Stopped()) return Verdict::LeaveCandidates;
         if (p.quickChecksum == 0) p.quickChecksum = QuickChecksum(buffers_, FullPath(list_[pivot]));
         if (p.quickChecksum == Unreadable) return Verdict::LeaveCandidates;
         if (c.quickChecksum == 0) c.quickChecksum = QuickChecksum(buffers_, FullPath(list_[cand]));
         if (c.quickChecksum == Unreadable || c.quickChecksum != p.quickChecksum) return Verdict::Skip;
+        // Only pairs that are really read are shown: a line per candidate would
+        // cost more than the checksum test itself.
+        host_.LogLine(comparePrefix_ + platform::Utf8ToU16(list_[cand].name));
         if (!IdenticalContents(buffers_, FullPath(list_[pivot]), FullPath(list_[cand]), [this] {
                 host_.Pump();
                 return control_.Stopped();
@@ -267,7 +293,8 @@ TFileSearch::Verdict TFileSearch::SimilarityTests(std::size_t pivot, std::size_t
     TFileInfoRec& p = list_[pivot].rec;
     TFileInfoRec& c = list_[cand].rec;
     if (!NamesPass(pivot, cand)) return Verdict::Skip;
-    if (!o.comparePixels && SizeSimilarity(p.size, c.size) < o.contentMin) return Verdict::Skip;
+    const bool sameSize = p.size == c.size;
+    if (!sameSize && !o.comparePixels && SizeSimilarity(p.size, c.size) < o.contentMin) return Verdict::Skip;
     if (p.Unreadable()) return Verdict::LeaveCandidates;
     if (c.Unreadable()) return Verdict::Skip;
     host_.LogLine(comparePrefix_ + platform::Utf8ToU16(list_[cand].name));
@@ -276,7 +303,22 @@ TFileSearch::Verdict TFileSearch::SimilarityTests(std::size_t pivot, std::size_t
     const std::string pivotPath = FullPath(list_[pivot]);
     const std::string candPath = FullPath(list_[cand]);
     int v = 0;
-    if (o.comparePixels) {
+    // Identical files are 100 % alike whatever the slices or pictures would say.
+    if (sameSize) {
+        if (p.quickChecksum == 0) p.quickChecksum = QuickChecksum(buffers_, pivotPath);
+        if (p.quickChecksum == Unreadable) return Verdict::LeaveCandidates;
+        if (c.quickChecksum == 0) c.quickChecksum = QuickChecksum(buffers_, candPath);
+        if (c.quickChecksum == Unreadable) return Verdict::Skip;
+        if (c.quickChecksum == p.quickChecksum && IdenticalContents(buffers_, pivotPath, candPath, [this] {
+                host_.Pump();
+                return control_.Stopped();
+            })) {
+            if (!run_.includeIdentical) return Verdict::Skip;
+            v = 100;
+        }
+        if (control_.Stopped()) return Verdict::LeaveCandidates;
+    }
+    if (v == 0 && o.comparePixels) {
         v = PixelCompare()->Similarity(list_, pivot, cand, pivotPath, candPath, o.contentMin > 89);
         if (v != 0 && v < o.contentMin) return Verdict::Skip;
     }
@@ -299,14 +341,6 @@ TFileSearch::Verdict TFileSearch::SimilarityTests(std::size_t pivot, std::size_t
         if (side == ErrorSide::This) p.quickChecksum = Unreadable;
         if (side == ErrorSide::Other) c.quickChecksum = Unreadable;
         if (v < o.contentMin) return Verdict::Skip;
-    }
-    if (v == 100 && p.size == c.size && !run_.includeIdentical) {
-        if (!buffers_.Obtain()) return Verdict::Skip;
-        if (IdenticalContents(buffers_, pivotPath, candPath, [this] {
-                host_.Pump();
-                return control_.Stopped();
-            }))
-            return Verdict::Skip;
     }
     value = static_cast<uint8_t>(std::clamp(v, 0, 100));
     host_.LogLine(platform::Utf8ToU16(std::to_string(value)) + u"% " + FileSearchText(fsMatch) + u": " +
@@ -332,6 +366,9 @@ int TFileSearch::Loop(bool similarity, TCandidateIndex::Kind kind) {
         for (const TFileItem& item : list_) names_.push_back(namecompare::PrepareName(item.name, o.nameLength));
     }
     const TCandidateIndex index(list_, names_, kind, o);
+    MarkLaterPaths();
+    const bool byChecksum = !similarity && o.compareContents && kind == TCandidateIndex::Kind::SameSize;
+    checksums_.reset(byChecksum ? new TChecksumGroups(list_) : nullptr);
     const bool pureNameSearch = !similarity && o.compareNames && !o.compareContents && !o.identSizeRequired;
     const int phrase = StatusPhrase(similarity);
     const std::size_t lastPivot = o.certainFile.empty() ? n - 2 : 0;
@@ -346,7 +383,7 @@ int TFileSearch::Loop(bool similarity, TCandidateIndex::Kind kind) {
             break;
         }
         const TFileInfoRec& p = list_[pivot].rec;
-        if (p.InBlock() || p.Unreadable()) continue;
+        if (p.InBlock() || p.Unreadable() || laterPath_[pivot]) continue;
         if (pureNameSearch) host_.LogLine(comparePrefix_ + platform::Utf8ToU16(list_[pivot].name));
         index.For(pivot, candidates_);
         if (SweepCandidates(pivot, similarity, phrase)) {
@@ -362,17 +399,50 @@ int TFileSearch::Loop(bool similarity, TCandidateIndex::Kind kind) {
     return duplicates_;
 }
 
+// A device and inode takes part in at most one block: the first path to it in
+// list order stands for it, later paths (hard links, bind mounts, overlapping
+// base folders) stay out, so no file is ever shown as its own duplicate.
+void TFileSearch::MarkLaterPaths() {
+    laterPath_.assign(list_.size(), false);
+    struct THash {
+        std::size_t operator()(const std::pair<uint64_t, uint64_t>& k) const {
+            return std::hash<uint64_t>()(k.first * 0x9E3779B97F4A7C15ULL ^ k.second);
+        }
+    };
+    std::unordered_set<std::pair<uint64_t, uint64_t>, THash> seen;
+    seen.reserve(list_.size());
+    for (std::size_t i = 0; i < list_.size(); ++i) {
+        const TFileInfoRec& r = list_[i].rec;
+        if (r.inode != 0 && !seen.emplace(r.device, r.inode).second) laterPath_[i] = true;
+    }
+}
+
 // Tests the pivot against its candidates and puts those that pass into its
 // block. True when the duplicate limit is reached.
+//
+// In the exact search, once the pivot's quick checksum is known only the
+// candidates that can still match are visited: those with the same checksum
+// and those whose checksum nobody has needed yet. The others would fail the
+// checksum test without reading anything, so leaving them out changes nothing
+// but the time.
 bool TFileSearch::SweepCandidates(std::size_t pivot, bool similarity, int phrase) {
     const TSeekOptionsRec& o = run_.options;
     TFileInfoRec& p = list_[pivot].rec;
-    blockMembers_.clear();
-    if (p.inode != 0) blockMembers_.emplace_back(p.device, p.inode);
     const std::string pivotFull = FullPath(list_[pivot]);
     if (similarity && o.comparePixels) AnnounceFingerprints(pivot, pivotFull, candidates_);
     int visited = 0;
-    for (std::size_t cand : candidates_) {
+    std::size_t next = 0; // into candidates_
+    std::size_t cursor = pivot;
+    for (;;) {
+        std::size_t cand = 0;
+        if (checksums_ && p.quickChecksum != 0) {
+            if (!checksums_->Next(p.size, p.quickChecksum, cursor, cand)) break;
+        } else {
+            while (next < candidates_.size() && candidates_[next] <= cursor) ++next;
+            if (next == candidates_.size()) break;
+            cand = candidates_[next++];
+        }
+        cursor = cand;
         if (++visited % PumpEveryCandidates == 0) {
             host_.Pump();
             if (control_.Stopped()) break;
@@ -380,16 +450,17 @@ bool TFileSearch::SweepCandidates(std::size_t pivot, bool similarity, int phrase
         control_.WaitWhilePaused();
         if (control_.Stopped()) break;
         TFileInfoRec& c = list_[cand].rec;
-        if (c.InBlock()) continue;
+        if (c.InBlock() || laterPath_[cand]) continue;
         if (o.scope != SearchScope::AllFiles &&
             !ScopeAccepts(pivotFull, FullPath(list_[cand]), o.scope, run_.base1, run_.base2))
             continue;
-        // A file reached by two paths is never its own duplicate.
-        if (c.inode != 0 && std::find(blockMembers_.begin(), blockMembers_.end(), std::make_pair(c.device, c.inode)) !=
-                                blockMembers_.end())
-            continue;
         uint8_t value = 0;
+        const bool pivotKnown = p.quickChecksum != 0, candKnown = c.quickChecksum != 0;
         const Verdict verdict = similarity ? SimilarityTests(pivot, cand, value) : ExactTests(pivot, cand, value);
+        if (checksums_) {
+            if (!pivotKnown && p.quickChecksum != 0) checksums_->Known(pivot);
+            if (!candKnown && c.quickChecksum != 0) checksums_->Known(cand);
+        }
         if (verdict == Verdict::LeaveCandidates) break;
         if (verdict == Verdict::Skip) continue;
         ++duplicates_;
@@ -399,7 +470,6 @@ bool TFileSearch::SweepCandidates(std::size_t pivot, bool similarity, int phrase
             p.blockNumber = static_cast<int32_t>(pivot);
             p.similarity = 100;
         }
-        if (c.inode != 0) blockMembers_.emplace_back(c.device, c.inode);
         duplicateBytes_ += c.size;
         WriteStatus(phrase);
         if (o.maxDuplicates >= 1 && duplicates_ >= o.maxDuplicates) return true;

@@ -37,6 +37,9 @@ public:
     virtual void Finish() {}
 };
 
+// The skip counts as one status line, e.g. "Übersprungen: 3 nicht lesbare Dateien".
+std::u16string SkippedText(const TSkipCounts& counts);
+
 // Scope test on two full paths; base folders as given to the run.
 bool ScopeAccepts(std::string_view path1, std::string_view path2, SearchScope scope, const std::string& base1,
                   const std::string& base2);
@@ -56,6 +59,8 @@ public:
     int SimilaritySearch();
 
     ResultCode Code() const { return code_; }
+    // What the last run's walk and comparison left out, and why.
+    const TSkipCounts& Skipped() const { return skipped_; }
     bool OutOfMemory() const { return outOfMemory_; }
     TFileList& List() { return list_; }
     TResultList& Results() { return results_; }
@@ -79,6 +84,8 @@ private:
     void BuildBlocks();
 
     int Loop(bool similarity, TCandidateIndex::Kind kind);
+    void MarkLaterPaths();
+    void ReportSkipped();
     bool SweepCandidates(std::size_t pivot, bool similarity, int phrase);
     IPixelCompare* PixelCompare();
     bool NamesPass(std::size_t pivot, std::size_t cand) const;
@@ -106,8 +113,10 @@ private:
     filecompare::TFileBlockReader pivotReader_, candReader_;
     std::vector<namecompare::TNameParts> names_;
     std::vector<std::size_t> candidates_; // of the current pivot
-    // Identity (device, inode) of the files in the current pivot's block.
-    std::vector<std::pair<uint64_t, uint64_t>> blockMembers_;
+    // True for a path whose device and inode an earlier path already stands for.
+    std::vector<bool> laterPath_;
+    std::unique_ptr<TChecksumGroups> checksums_; // exact search only
+    TSkipCounts skipped_;
     std::u16string comparePrefix_;
     int duplicates_ = 0;
     uint64_t duplicateBytes_ = 0;

@@ -77,48 +77,47 @@ void SortFileList(TFileList& list) {
     SortByCollation(list, [](const TFileItem& i) -> const std::string& { return i.name; });
 }
 
-void WalkFolder(TWalkContext& ctx, const std::string& folder) {
-    ctx.control.Host().LogLine(ctx.readPrefix + platform::Utf8ToU16(folder));
-    ctx.control.Host().Pump();
-    if (ctx.control.Stopped()) return;
+namespace {
+
+struct TSubfolder {
+    std::string name;
+    uint64_t device = 0, inode = 0;
+};
+
+void WalkOpenFolder(TWalkContext& ctx, const platform::TFileHandle& handle, const std::string& folder) {
+    uint64_t folderDevice = 0, folderInode = 0;
+    const bool haveDevice = platform::IdentityOf(handle.Get(), folderDevice, folderInode);
+    if (haveDevice && std::find(ctx.ancestors.begin(), ctx.ancestors.end(),
+                                std::make_pair(folderDevice, folderInode)) != ctx.ancestors.end())
+        return;
 
     const bool listFiles = folder.size() <= MaxFolderLength;
     const std::string storedFolder =
         folder.compare(0, ctx.relBase.size(), ctx.relBase) == 0 ? folder.substr(ctx.relBase.size()) : folder;
     const bool isProtected = IsProtected(ctx, platform::PathKey(folder));
-    std::vector<std::string> subfolders;
+    std::vector<TSubfolder> subfolders;
     std::size_t counted = 0;
-    uint64_t folderDevice = 0, folderInode = 0;
-    bool haveDevice = false;
-    {
-        platform::TDirEntry self;
-        if (platform::StatPath(folder, self)) {
-            folderDevice = self.device;
-            folderInode = self.inode;
-            haveDevice = true;
-            if (std::find(ctx.ancestors.begin(), ctx.ancestors.end(), std::make_pair(self.device, self.inode)) !=
-                ctx.ancestors.end())
-                return;
-        }
-    }
 
-    platform::EnumerateFolder(folder, [&](const platform::TDirEntry& e) {
+    const bool listed = platform::EnumerateFolder(handle.Get(), [&](const platform::TDirEntry& e) {
         if (++counted % PumpEveryEntries == 0) {
             ctx.control.Host().Pump();
             if (ctx.control.Stopped()) return false;
         }
         if (e.kind == platform::EntryKind::Directory) {
-            if (ctx.includeSubfolders) {
-                // A mount point of a pseudo file system (proc, sysfs, …) is not entered.
-                if (!(haveDevice && e.device != folderDevice && platform::IsPseudoFileSystem(folder + e.name)))
-                    subfolders.push_back(e.name);
-            }
+            if (!ctx.includeSubfolders) return true;
+            // A mount point of a pseudo file system (proc, sysfs, …) is not entered.
+            if (haveDevice && e.device != folderDevice && platform::IsPseudoFileSystem(folder + e.name))
+                ++ctx.skipped.pseudoFileSystems;
+            else subfolders.push_back({e.name, e.device, e.inode});
             return true;
         }
-        if (!listFiles || e.kind != platform::EntryKind::Regular || e.size == 0) return true;
+        if (e.kind != platform::EntryKind::Regular || e.size == 0) return true;
         if (!ctx.filter.SizeAccepted(static_cast<int64_t>(e.size / 1024))) return true;
         if (!ctx.filter.ExtensionAccepted(platform::ExtensionPart(e.name))) return true;
-        if (folder.size() + e.name.size() >= platform::MaxPath) return true;
+        if (!listFiles || folder.size() + e.name.size() >= platform::MaxPath) {
+            ++ctx.skipped.tooLongPaths;
+            return true;
+        }
         TFileItem item;
         item.name = storedFolder + e.name;
         item.rec.size = e.size;
@@ -133,18 +132,55 @@ void WalkFolder(TWalkContext& ctx, const std::string& folder) {
         ctx.list.push_back(std::move(item));
         return true;
     });
+    if (!listed) ++ctx.skipped.unreadableFolders;
 
     ctx.control.WaitWhilePaused();
     if (ctx.control.Stopped() || !ctx.includeSubfolders) return;
 
-    SortNames(subfolders);
+    std::vector<std::string> names;
+    names.reserve(subfolders.size());
+    for (const TSubfolder& f : subfolders) names.push_back(f.name);
+    SortNames(names);
+    std::sort(subfolders.begin(), subfolders.end(),
+              [](const TSubfolder& a, const TSubfolder& b) { return a.name < b.name; });
     // A bind mount can make a folder its own descendant; such a loop is not entered again.
     if (haveDevice) ctx.ancestors.emplace_back(folderDevice, folderInode);
-    for (const std::string& name : subfolders) {
-        WalkFolder(ctx, folder + name + platform::PathDelim);
+    for (const std::string& name : names) {
+        const auto it = std::lower_bound(subfolders.begin(), subfolders.end(), name,
+                                         [](const TSubfolder& f, const std::string& n) { return f.name < n; });
+        const std::string path = folder + name + platform::PathDelim;
+        // Its files could not be opened by path; deeper folders even less.
+        if (path.size() >= platform::MaxPath) {
+            ++ctx.skipped.tooLongPaths;
+            continue;
+        }
+        ctx.control.Host().LogLine(ctx.readPrefix + platform::Utf8ToU16(path));
+        ctx.control.Host().Pump();
+        if (ctx.control.Stopped()) break;
+        const platform::TFileHandle sub = platform::OpenSubfolder(handle.Get(), name, it->device, it->inode);
+        if (!sub) ++ctx.skipped.unreadableFolders;
+        else WalkOpenFolder(ctx, sub, path);
         if (ctx.control.CancelRequested()) break;
     }
     if (haveDevice) ctx.ancestors.pop_back();
+}
+
+} // namespace
+
+void WalkFolder(TWalkContext& ctx, const std::string& folder) {
+    ctx.control.Host().LogLine(ctx.readPrefix + platform::Utf8ToU16(folder));
+    ctx.control.Host().Pump();
+    if (ctx.control.Stopped()) return;
+    if (platform::IsPseudoFileSystem(folder)) {
+        ++ctx.skipped.pseudoFileSystems;
+        return;
+    }
+    const platform::TFileHandle handle = platform::OpenFolder(folder);
+    if (!handle) {
+        ++ctx.skipped.unreadableBases;
+        return;
+    }
+    WalkOpenFolder(ctx, handle, folder);
 }
 
 bool AddCertainFile(TFileList& list, std::size_t position, const std::string& path, bool contentsCompared) {

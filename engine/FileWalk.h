@@ -6,7 +6,8 @@
 // regular files only, symbolic links never followed), then its subfolders in
 // case-insensitive name order. Pseudo file systems are not entered, nor is a
 // folder that is its own ancestor (bind mounts). Stored names are relative to
-// the relative-name base when one is set.
+// the relative-name base when one is set. What is left out is counted in the
+// context's skip counts.
 #include "engine/FileFilter.h"
 #include "engine/RunControl.h"
 #include "engine/SearchTypes.h"
@@ -24,12 +25,16 @@ struct TWalkContext {
     std::u16string readPrefix; // "lese Ordner " in the current language
     // Identity (device, inode) of the folders on the way down to the current one.
     std::vector<std::pair<uint64_t, uint64_t>> ancestors;
+    TSkipCounts skipped{};
 };
 
 // The folders whose files start out protected (kept, not to be deleted), as path keys.
 std::vector<std::string> ProtectedFolders();
 
-// Walks the folder (ending in "/") and, when asked, its subfolders.
+// Walks the base folder (ending in "/") and, when asked, its subfolders. Each
+// subfolder is opened relative to its parent's open handle and only when it is
+// still the folder the listing saw, so a folder swapped for a link during the
+// walk never leads it elsewhere.
 void WalkFolder(TWalkContext& ctx, const std::string& folder);
 
 // Inserts a record for the certain file at the position. False when the file

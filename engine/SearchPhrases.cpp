@@ -45,7 +45,14 @@ const TPhraseTable& SearchRunTable() {
           srTwoPathsWarning2},
          {u"Pfad #%1 enthält einen Windows-Ordner.", srContainsSystemFolder},
          {u"Pfad #%1 enthält den Ordner \"Programme\".", srContainsProgramsFolder},
-         {u"Fortsetzen?", srProceed}});
+         {u"Fortsetzen?", srProceed},
+         {u"Übersprungen (%1)", srSkipped},
+         {u"nicht lesbare Dateien: %1", srSkippedFiles},
+         {u"nicht lesbare Ordner: %1", srSkippedFolders},
+         {u"nicht lesbare Basisordner: %1", srSkippedBases},
+         {u"zu lange Pfade: %1", srSkippedLongPaths},
+         {u"Pseudo-Dateisysteme: %1", srSkippedPseudoFs},
+         {u"Der Pfad #%1 ist kein Ordner.", srNotAFolder}});
     return table;
 }
 

@@ -40,6 +40,13 @@ enum SearchRunPhrase {
     srContainsSystemFolder = 11 + 100, // numbers of the main window's table, kept apart
     srContainsProgramsFolder = 12 + 100,
     srProceed = 31 + 100,
+    srSkipped = 40, // "Übersprungen (%1)", %1 being the counts below
+    srSkippedFiles,
+    srSkippedFolders,
+    srSkippedBases,
+    srSkippedLongPaths,
+    srSkippedPseudoFs,
+    srNotAFolder = 60, // a base folder that names a file
 };
 
 // A phrase table made once from (German text, number) pairs; entry 0 is the table's own label.

@@ -26,6 +26,19 @@ struct TSeekOptionsRec {
     int32_t maxDuplicates = 1000; // below 1 = no limit
 };
 
+// What a run left out and why, for the report at its end.
+struct TSkipCounts {
+    uint64_t unreadableFiles = 0;   // could not be read for the comparison
+    uint64_t unreadableFolders = 0; // could not be listed, or replaced while the walk was under way
+    uint64_t unreadableBases = 0;   // base folders that could not be listed
+    uint64_t tooLongPaths = 0;      // files and folders whose path exceeds the length limit
+    uint64_t pseudoFileSystems = 0; // proc, sysfs and the like, not entered
+
+    bool Any() const {
+        return unreadableFiles + unreadableFolders + unreadableBases + tooLongPaths + pseudoFileSystems > 0;
+    }
+};
+
 enum class Mark : uint8_t { Virtual = 0, Deleted = 1, Keep = 2, KeepProtected = 3, Delete = 4 };
 
 // One file. Sizes are 64-bit: files of 4 GiB and more are real duplicates too.

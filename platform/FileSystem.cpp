@@ -44,8 +44,34 @@ struct TDirCloser {
 } // namespace
 
 bool EnumerateFolder(const std::string& folder, const std::function<bool(const TDirEntry&)>& visit) {
-    TFileHandle handle(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+    const TFileHandle handle = OpenFolder(folder);
+    return handle && EnumerateFolder(handle.Get(), visit);
+}
+
+TFileHandle OpenFolder(const std::string& path) {
+    return TFileHandle(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+}
+
+TFileHandle OpenSubfolder(int parentFd, const std::string& name, uint64_t device, uint64_t inode) {
+    TFileHandle handle(::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+    uint64_t d = 0, i = 0;
+    if (!handle || !IdentityOf(handle.Get(), d, i) || d != device || i != inode) return {};
+    return handle;
+}
+
+bool IdentityOf(int fd, uint64_t& device, uint64_t& inode) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return false;
+    device = static_cast<uint64_t>(st.st_dev);
+    inode = static_cast<uint64_t>(st.st_ino);
+    return true;
+}
+
+bool EnumerateFolder(int folderFd, const std::function<bool(const TDirEntry&)>& visit) {
+    // The directory stream owns its descriptor; a duplicate keeps the caller's open.
+    TFileHandle handle(::fcntl(folderFd, F_DUPFD_CLOEXEC, 0));
     if (!handle) return false;
+    ::lseek(handle.Get(), 0, SEEK_SET);
     const int fd = handle.Get();
     std::unique_ptr<DIR, TDirCloser> dir(::fdopendir(fd));
     if (!dir) return false;

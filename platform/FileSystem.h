@@ -1,6 +1,8 @@
 #pragma once
 // Folder enumeration and file status in the terms the engine uses: Windows-style
 // attribute bits, FILETIME ticks, and the device/inode identity of a file.
+#include "platform/FileHandle.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -36,6 +38,19 @@ uint64_t ToFileTime(int64_t seconds, int64_t nanoseconds);
 // following symbolic links (a link is reported as Other). Stops when visit
 // returns false. Returns false when the folder cannot be opened.
 bool EnumerateFolder(const std::string& folder, const std::function<bool(const TDirEntry&)>& visit);
+
+// The same on an open folder, which stays open for the caller (for openat).
+bool EnumerateFolder(int folderFd, const std::function<bool(const TDirEntry&)>& visit);
+
+// Opens a folder for listing, never through a final symbolic link; empty on failure.
+TFileHandle OpenFolder(const std::string& path);
+// Opens the entry of an open folder as a folder, relative to that folder and
+// never through a symbolic link. Empty unless it still is the folder of the
+// device and inode that the listing reported: a folder swapped for another or
+// for a link in the meantime is not entered.
+TFileHandle OpenSubfolder(int parentFd, const std::string& name, uint64_t device, uint64_t inode);
+// Device and inode of an open file.
+bool IdentityOf(int fd, uint64_t& device, uint64_t& inode);
 
 // Status of a path without following a final symbolic link; false if missing.
 bool StatPath(const std::string& path, TDirEntry& entry);

@@ -2,6 +2,9 @@
 
 #include "engine/FileCompare.h"
 
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
 #include <sys/stat.h>
 
 using namespace filecompare;
@@ -13,10 +16,11 @@ TEST(QuickChecksum, SumsLittleEndianWordsAndAvoidsReservedValues) {
         std::string bytes;
         int32_t expected;
     } cases[] = {
-        {"abc", 1},                                                  // no whole word: sum 0 is reported as 1
-        {std::string("\x01\x00\x00\x00\x02\x00\x00\x00\x07", 9), 3}, // trailing byte ignored
-        {std::string("\xff\xff\xff\xff", 4), 1},                     // -1 is reserved for unreadable
-        {std::string("\x01\x00\x00\x00\xff\xff\xff\xff", 8), 1},     // wraps to 0
+        {"abc", 0x636261},                                            // a short last word is padded with zeros
+        {std::string("\x01\x00\x00\x00\x02\x00\x00\x00\x07", 9), 10}, // so the trailing byte counts
+        {std::string("\x00\x00\x00", 3), 1},                          // sum 0 is reported as 1
+        {std::string("\xff\xff\xff\xff", 4), 1},                      // -1 is reserved for unreadable
+        {std::string("\x01\x00\x00\x00\xff\xff\xff\xff", 8), 1},      // wraps to 0
     };
     for (const TCase& c : cases) EXPECT_EQ(QuickChecksum(buffers, t.Write("f", c.bytes)), c.expected);
 
@@ -67,6 +71,38 @@ TEST(IdenticalContents, ComparesWholeFilesInChunks) {
         return false;
     }));
     EXPECT_EQ(calls, 1);
+}
+
+// A file written to while it is compared matches in the bytes read but is no
+// longer what was compared: grown, or rewritten in place with a new time.
+TEST(IdenticalContents, FileChangedDuringTheComparisonIsNoMatch) {
+    struct TCase {
+        const char* label;
+        std::function<void(const std::string&)> change;
+    } cases[] = {
+        {"grown by 5 bytes",
+         [](const std::string& path) { std::ofstream(path, std::ios::binary | std::ios::app) << "12345"; }},
+        {"same size, new time",
+         [](const std::string& path) {
+             const struct timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+             ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        TTempTree t;
+        TCompareBuffers buffers;
+        const std::string big = Bytes(300000, 3);
+        const std::string a = t.Write("a", big), b = t.Write("b", big);
+        bool changed = false;
+        EXPECT_FALSE(IdenticalContents(buffers, a, b, [&] {
+            if (!changed) c.change(b);
+            changed = true;
+            return false;
+        }));
+        EXPECT_TRUE(changed);
+        EXPECT_TRUE(IdenticalContents(buffers, a, a)); // unchanged files still match
+    }
 }
 
 TEST(SizeSimilarity, TruncatesTheRatio) {

@@ -38,7 +38,33 @@ TEST(FileFilter, SummaryAndSizes) {
     EXPECT_EQ(ParseKbEntry("0", FilterNoMaxKb), FilterNoMaxKb);
     EXPECT_EQ(ParseKbEntry(" 12 ", 0), 12);
     EXPECT_EQ(ParseKbEntry("x", 0), 0);
-    EXPECT_EQ(ParseKbEntry("2097152", FilterNoMaxKb), FilterNoMaxKb);
+    EXPECT_EQ(ParseKbEntry("2097152", FilterNoMaxKb), 2097152);
+    EXPECT_EQ(ParseKbEntry("9007199254740992", FilterNoMaxKb), FilterNoMaxKb); // bytes beyond 64 bits
+}
+
+// Sizes and bounds are 64-bit, and the "no limit" maximum is no bound at all.
+TEST(FileFilter, LargeSizesAndBounds) {
+    struct TCase {
+        int64_t minKb, maxKb, sizeKb;
+        bool accepted;
+    } cases[] = {
+        {0, FilterNoMaxKb, 2097152, true},          // 2 GiB
+        {0, FilterNoMaxKb, 8LL << 20, true},        // 8 GiB
+        {0, FilterNoMaxKb, int64_t(1) << 50, true}, // 1 EiB
+        {0, 3000000, 2097152, true},                // a bound above 2 GiB is a real bound
+        {0, 3000000, 3000001, false},
+        {3000000, FilterNoMaxKb, 2999999, false},
+        {3000000, FilterNoMaxKb, 8LL << 20, true},
+        {0, 100, 101, false},
+    };
+    for (const TCase& c : cases) {
+        TFileFilter f;
+        f.minKb = c.minKb;
+        f.maxKb = c.maxKb;
+        EXPECT_EQ(f.SizeAccepted(c.sizeKb), c.accepted) << c.minKb << ".." << c.maxKb << " " << c.sizeKb;
+    }
+    EXPECT_EQ(ParseKbEntry("3000000", 0), 3000000);
+    EXPECT_EQ(ParseKbEntry("8589934592", 0), 8589934592LL);
 }
 
 TEST(FileFilter, ImagePresetIsOnlyDroppedWhenUnedited) {
@@ -49,6 +75,15 @@ TEST(FileFilter, ImagePresetIsOnlyDroppedWhenUnedited) {
     EXPECT_FALSE(f.ExtensionAccepted(".txt"));
     f.DropImagePreset();
     EXPECT_TRUE(f.positiveText.empty());
+    EXPECT_TRUE(f.ExtensionAccepted(".txt"));
+
+    // The preset keeps the exclusions: pictures, but not GIFs.
+    f.SetTexts("", "gif");
+    f.UseImagePreset();
+    EXPECT_FALSE(f.ExtensionAccepted(".GIF"));
+    EXPECT_TRUE(f.ExtensionAccepted(".png"));
+    f.DropImagePreset();
+    EXPECT_FALSE(f.ExtensionAccepted(".gif"));
     EXPECT_TRUE(f.ExtensionAccepted(".txt"));
 
     f.SetTexts("jpg png", "");

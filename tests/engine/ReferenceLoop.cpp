@@ -32,19 +32,23 @@ TReferenceOutcome ReferenceSearch(TFileList& list, const TSearchRun& run) {
     const std::size_t n = list.size();
     if (n < 2) return out;
     auto full = [&](std::size_t i) { return run.relBase + list[i].name; };
+    // A device and inode takes part in at most one block: only its first path does.
+    auto laterPath = [&](std::size_t i) {
+        for (std::size_t k = 0; k < i; ++k)
+            if (list[i].rec.inode && list[k].rec.device == list[i].rec.device && list[k].rec.inode == list[i].rec.inode)
+                return true;
+        return false;
+    };
     const std::size_t last = o.certainFile.empty() ? n - 2 : 0;
     for (std::size_t pivot = 0; pivot <= last; ++pivot) {
         TFileInfoRec& p = list[pivot].rec;
-        if (p.blockNumber >= 0 || p.quickChecksum == -1) continue;
-        std::vector<std::pair<uint64_t, uint64_t>> members;
-        if (p.inode) members.emplace_back(p.device, p.inode);
+        if (p.blockNumber >= 0 || p.quickChecksum == -1 || laterPath(pivot)) continue;
         for (std::size_t cand = pivot + 1; cand < n; ++cand) {
             TFileInfoRec& c = list[cand].rec;
-            if (c.blockNumber >= 0) continue;
+            if (c.blockNumber >= 0 || laterPath(cand)) continue;
             if (o.scope != SearchScope::AllFiles &&
                 !ScopeAccepts(full(pivot), full(cand), o.scope, run.base1, run.base2))
                 continue;
-            if (c.inode && std::count(members.begin(), members.end(), std::make_pair(c.device, c.inode))) continue;
             int value = 0;
             if (!similarity) {
                 if (!o.compareNames && !o.compareContents) continue;
@@ -71,10 +75,21 @@ TReferenceOutcome ReferenceSearch(TFileList& list, const TSearchRun& run) {
                                                    o.diffExtsAllowed))
                         continue;
                 }
-                if (!o.comparePixels && SizeSimilarity(p.size, c.size) < o.contentMin) continue;
+                if (p.size != c.size && !o.comparePixels && SizeSimilarity(p.size, c.size) < o.contentMin) continue;
                 if (p.quickChecksum == -1) break;
                 if (c.quickChecksum == -1) continue;
-                if (o.comparePixels) {
+                // Identical files score 100, and are left out when identical files are not wanted.
+                if (p.size == c.size) {
+                    if (p.quickChecksum == 0) p.quickChecksum = QuickChecksum(buffers, full(pivot));
+                    if (p.quickChecksum == -1) break;
+                    if (c.quickChecksum == 0) c.quickChecksum = QuickChecksum(buffers, full(cand));
+                    if (c.quickChecksum == -1) continue;
+                    if (c.quickChecksum == p.quickChecksum && IdenticalContents(buffers, full(pivot), full(cand))) {
+                        if (!run.includeIdentical) continue;
+                        value = 100;
+                    }
+                }
+                if (value == 0 && o.comparePixels) {
                     if (p.fingerprintId == 0) p.fingerprintId = imagecompare::FingerprintOfFile(store, full(pivot));
                     if (printOf != pivot) {
                         pivotPrint.clear();
@@ -106,9 +121,6 @@ TReferenceOutcome ReferenceSearch(TFileList& list, const TSearchRun& run) {
                     if (side == ErrorSide::Other) c.quickChecksum = -1;
                     if (value < o.contentMin) continue;
                 }
-                if (value == 100 && p.size == c.size && !run.includeIdentical &&
-                    IdenticalContents(buffers, full(pivot), full(cand)))
-                    continue;
             }
             ++out.duplicates;
             c.blockNumber = static_cast<int32_t>(pivot);
@@ -117,7 +129,6 @@ TReferenceOutcome ReferenceSearch(TFileList& list, const TSearchRun& run) {
                 p.blockNumber = static_cast<int32_t>(pivot);
                 p.similarity = 100;
             }
-            if (c.inode) members.emplace_back(c.device, c.inode);
             if (o.maxDuplicates >= 1 && out.duplicates >= o.maxDuplicates) {
                 out.code = ResultCode::MaxReached;
                 return out;
