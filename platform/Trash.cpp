@@ -1,0 +1,34 @@
+#include "platform/Trash.h"
+
+#include <gio/gio.h>
+
+#include <memory>
+#include <sys/stat.h>
+
+namespace platform {
+
+namespace {
+
+struct TObjectUnref {
+    void operator()(gpointer p) const { g_object_unref(p); }
+};
+struct TErrorFree {
+    void operator()(GError* e) const { g_error_free(e); }
+};
+
+} // namespace
+
+TrashResult MoveToTrash(const std::string& path, std::string* error) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return TrashResult::Missing;
+    std::unique_ptr<GFile, TObjectUnref> file(g_file_new_for_path(path.c_str()));
+    GError* raw = nullptr;
+    const bool ok = g_file_trash(file.get(), nullptr, &raw);
+    std::unique_ptr<GError, TErrorFree> err(raw);
+    if (ok) return TrashResult::Done;
+    if (err && g_error_matches(err.get(), G_IO_ERROR, G_IO_ERROR_NOT_FOUND)) return TrashResult::Missing;
+    if (error) *error = err && err->message ? err->message : "";
+    return TrashResult::Failed;
+}
+
+} // namespace platform
