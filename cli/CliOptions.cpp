@@ -4,21 +4,26 @@
 #include "platform/PathUtil.h"
 
 #include <charconv>
+#include <cstdint>
 
 const char* const CliUsage =
     "Usage: quillon-cli [options] FOLDER [FOLDER2]\n"
     "Finds duplicate and similar files below FOLDER (and FOLDER2).\n"
     "\n"
-    "  --contents[=PCT] | --no-contents   compare contents (default on, 100)\n"
+    "  --contents[=PCT] | --no-contents   compare contents (default on; PCT 60 to 100,\n"
+    "                                     default 100)\n"
     "  --pixels                           compare the contents of pictures by their pixels;\n"
     "                                     without --include only picture files (jpg jpeg jpe\n"
     "                                     gif bmp tif tiff png) are searched, and without a\n"
     "                                     --contents percentage the minimum is 80\n"
-    "  --names[=PCT]                      compare names (default off; PCT default 100)\n"
+    "  --names[=PCT]                      compare names (default off; PCT 60 to 100,\n"
+    "                                     default 100)\n"
     "  --diff-ext                         names may have different extensions\n"
     "  --same-size                        names only match with identical sizes\n"
     "  --name-length=N                    compare only the first N characters of names\n"
-    "  --scope=all|folders|bases          which pairs count (default all)\n"
+    "  --scope=all|folders|bases          which pairs count (default all); bases needs two\n"
+    "                                     folders and becomes folders when the second is\n"
+    "                                     dropped\n"
     "  --certain=FILE                     find the twins of one file\n"
     "  --max=N                            maximum duplicates, 0 = no limit (default 1000)\n"
     "  --no-subfolders                    do not search subfolders\n"
@@ -27,16 +32,23 @@ const char* const CliUsage =
     "  --exclude=\"tmp\"                    not these extensions (without --include)\n"
     "  --never=\"exe dll\"                  never these extensions (default exe dll com drv vxd\n"
     "                                     386 ocx sys inf ini lnk)\n"
-    "  --min-kb=N  --max-kb=N             size range in KB\n"
+    "  --min-kb=N  --max-kb=N             size range in KB (--max-kb=0: no upper bound)\n"
     "  --format=text|csv|json             output format (default text)\n"
-    "  --quiet                            no progress or messages on standard error\n"
+    "  -0, --null                         text format for scripts: each path ends in a NUL\n"
+    "                                     byte, each block in one more\n"
+    "  --quiet                            no progress, status or warnings on standard error;\n"
+    "                                     errors are still shown\n"
     "  --yes                              answer questions with yes\n"
-    "  --help                             show this text\n"
+    "  -h, --help                         show this text\n"
     "\n"
-    "Exit status: 0 done (or limit reached), 1 the search was refused,\n"
-    "2 bad arguments, 130 interrupted.\n";
+    "A name that begins with - is read as a folder after --.\n"
+    "Exit status: 0 done (or limit reached), 1 the search was refused or failed\n"
+    "(also when the results could not be written), 2 bad arguments, 130 interrupted.\n";
 
 namespace {
+
+// The largest size bound whose bytes still fit a signed 64-bit value.
+constexpr int64_t LargestKb = INT64_MAX / 1024;
 
 bool ParseNumber(std::string_view text, int64_t& value) {
     if (text.empty()) return false;
@@ -44,11 +56,12 @@ bool ParseNumber(std::string_view text, int64_t& value) {
     return ec == std::errc() && ptr == text.data() + text.size() && value >= 0;
 }
 
+// The range the start page takes; anything else is refused, not moved into it.
 bool ParsePercentArg(std::string_view text, std::string& out) {
     std::string_view t = text;
     if (!t.empty() && t.back() == '%') t.remove_suffix(1);
     int64_t v = 0;
-    if (!ParseNumber(t, v) || v > 100) return false;
+    if (!ParseNumber(t, v) || v < 60 || v > 100) return false;
     out = std::to_string(v) + "%";
     return true;
 }
@@ -62,13 +75,21 @@ bool ParseCommandLine(const std::vector<std::string>& args, TCliOptions& o, std:
     TSearchInput& in = o.input;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a.size() < 2 || a.compare(0, 2, "--") != 0 || a == "--") {
-            if (a == "--") {
-                for (++i; i < args.size(); ++i) folders.push_back(args[i]);
-                break;
-            }
+        if (a == "--") {
+            for (++i; i < args.size(); ++i) folders.push_back(args[i]);
+            break;
+        }
+        if (a.size() < 2 || a.front() != '-') {
             folders.push_back(a);
             continue;
+        }
+        if (a == "-0" || a == "-h") {
+            (a == "-0" ? o.nullSeparated : o.help) = true;
+            continue;
+        }
+        if (a.compare(0, 2, "--") != 0) {
+            error = "unknown option " + a + " (for a folder of that name, put -- before it)";
+            return false;
         }
         const auto eq = a.find('=');
         const std::string name = a.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
@@ -94,6 +115,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, TCliOptions& o, std:
                         {"no-subfolders", &in.includeSubfolders, false},
                         {"no-incl100", &in.includeIdentical, false},
                         {"quiet", &o.quiet, true},
+                        {"null", &o.nullSeparated, true},
                         {"yes", &o.yes, true}};
         bool isSwitch = false;
         for (const auto& sw : switches) {
@@ -106,7 +128,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, TCliOptions& o, std:
         if (name == "contents") {
             in.compareContents = true;
             if (hasValue && !ParsePercentArg(value, in.percentText)) {
-                error = "--contents needs a percentage from 0 to 100";
+                error = "--contents needs a percentage from 60 to 100";
                 return false;
             }
             contentsPercentGiven = contentsPercentGiven || hasValue;
@@ -116,7 +138,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, TCliOptions& o, std:
         } else if (name == "names") {
             in.compareNames = true;
             if (hasValue && !ParsePercentArg(value, in.namePercentText)) {
-                error = "--names needs a percentage from 0 to 100";
+                error = "--names needs a percentage from 60 to 100";
                 return false;
             }
         } else if (name == "name-length") {
@@ -140,9 +162,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, TCliOptions& o, std:
             in.certainFileChecked = true;
             std::string file = value;
             platform::TDirEntry e;
-            // Relative paths are meant from the working folder; a bare name that is no
-            // file here stays a name (a search by name may look for it).
-            if (file.find('/') != std::string::npos || platform::StatPath(file, e)) file = platform::AbsolutePath(file);
+            // A bare name that is a file here is meant from the working folder; one that
+            // is not stays a name (a search by name may look for it). Paths are resolved
+            // by the check through the file system, never as text.
+            if (file.find('/') == std::string::npos && platform::StatPath(file, e)) file = "./" + file;
             in.certainFileText = file;
         } else if (name == "max") {
             if (!needsValue()) return false;
@@ -162,12 +185,12 @@ bool ParseCommandLine(const std::vector<std::string>& args, TCliOptions& o, std:
             o.filter.SetNeverText(value);
         } else if (name == "min-kb" || name == "max-kb") {
             if (!needsValue()) return false;
-            if (!ParseNumber(value, n)) {
-                error = "--" + name + " needs a number of KB";
+            if (!ParseNumber(value, n) || n > LargestKb) {
+                error = "--" + name + " needs a number of KB from 0 to " + std::to_string(LargestKb);
                 return false;
             }
-            if (name == "min-kb") o.filter.minKb = (n >= 1 && n <= FilterNoMaxKb) ? int32_t(n) : 0;
-            else o.filter.maxKb = (n >= 1 && n <= FilterNoMaxKb) ? int32_t(n) : FilterNoMaxKb;
+            if (name == "min-kb") o.filter.minKb = n;
+            else o.filter.maxKb = n == 0 ? FilterNoMaxKb : n; // 0: no upper bound
         } else if (name == "format") {
             if (!needsValue()) return false;
             if (value == "text") o.format = OutputFormat::Text;
@@ -186,6 +209,17 @@ bool ParseCommandLine(const std::vector<std::string>& args, TCliOptions& o, std:
         if (!error.empty()) return false;
     }
     if (o.help) return true;
+    if (o.filter.maxKb != FilterNoMaxKb && o.filter.minKb > o.filter.maxKb) {
+        error = "--min-kb is larger than --max-kb";
+        return false;
+    }
+    if (o.nullSeparated) {
+        if (o.format != OutputFormat::Text) {
+            error = "--null goes with the text format only";
+            return false;
+        }
+        o.format = OutputFormat::NullSeparated;
+    }
     if (folders.empty() && !in.certainFileChecked) {
         error = "no folder given";
         return false;

@@ -6,13 +6,15 @@
 #include <string>
 #include <vector>
 
-enum class OutputFormat { Text, Csv, Json };
+// NullSeparated is the text format for scripts (-0): no name can break it.
+enum class OutputFormat { Text, Csv, Json, NullSeparated };
 
 struct TCliOptions {
     TSearchInput input;
     TFileFilter filter;
     OutputFormat format = OutputFormat::Text;
     bool quiet = false;
+    bool nullSeparated = false; // -0 given
     bool yes = false;
     bool help = false;
 };

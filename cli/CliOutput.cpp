@@ -9,10 +9,10 @@
 
 namespace {
 
+// "" when the time is unknown; the JSON shows that as null.
 std::string IsoTime(uint64_t fileTime) {
-    auto seconds = static_cast<time_t>(static_cast<int64_t>(fileTime / 10000000) - platform::FileTimeEpochOffset);
-    struct tm t {};
-    if (!::gmtime_r(&seconds, &t)) return {};
+    std::tm t{};
+    if (!CalendarTime(fileTime, false, t)) return {};
     char buf[96];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02dZ", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
                   t.tm_hour, t.tm_min, t.tm_sec);
@@ -30,7 +30,65 @@ std::string Hex(std::string_view bytes) {
     return out;
 }
 
+// Length of the valid UTF-8 sequence at the start of text, 0 when there is none.
+std::size_t Utf8SequenceLength(std::string_view text) {
+    const auto lead = static_cast<unsigned char>(text[0]);
+    const std::size_t length = lead < 0x80                   ? 1
+                               : lead >= 0xC2 && lead < 0xE0 ? 2
+                               : lead >= 0xE0 && lead < 0xF0 ? 3
+                               : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                             : 0;
+    if (length == 0 || length > text.size() || !platform::IsValidUtf8(text.substr(0, length))) return 0;
+    return length;
+}
+
+TResultList EscapedNames(const TResultList& results) {
+    TResultList escaped = results;
+    for (TFileItem& row : escaped) row.name = EscapedForTerminal(row.name);
+    return escaped;
+}
+
 } // namespace
+
+std::string EscapedForTerminal(std::string_view text) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    while (!text.empty()) {
+        const std::size_t length = Utf8SequenceLength(text);
+        const auto b = static_cast<unsigned char>(text[0]);
+        if (length == 0) {
+            out += "\\x";
+            out += digits[b >> 4];
+            out += digits[b & 15];
+            text.remove_prefix(1);
+            continue;
+        }
+        const auto second = length == 2 ? static_cast<unsigned char>(text[1]) : 0;
+        if (length == 2 && b == 0xC2 && second < 0xA0) {
+            // U+0080..U+009F: C1 controls, which some terminals obey (U+009B starts a sequence).
+            out += "\\u00";
+            out += digits[second >> 4];
+            out += digits[second & 15];
+        } else if (b == '\\') {
+            out += "\\\\";
+        } else if (b == '\n') {
+            out += "\\n";
+        } else if (b == '\t') {
+            out += "\\t";
+        } else if (b == '\r') {
+            out += "\\r";
+        } else if (b < 0x20 || b == 0x7F) {
+            out += "\\x";
+            out += digits[b >> 4];
+            out += digits[b & 15];
+        } else {
+            out.append(text.substr(0, length));
+        }
+        text.remove_prefix(length);
+    }
+    return out;
+}
 
 std::string JsonString(std::string_view text) {
     std::string out = "\"";
@@ -65,13 +123,20 @@ std::string JsonString(std::string_view text) {
     return out + "\"";
 }
 
-std::string FormatResults(const TResultList& results, const std::string& relBase, OutputFormat format) {
+std::string FormatResults(const TResultList& results, const std::string& relBase, OutputFormat format,
+                          NameDisplay display) {
+    if (display == NameDisplay::Escaped && (format == OutputFormat::Text || format == OutputFormat::Csv))
+        return FormatResults(EscapedNames(results), EscapedForTerminal(relBase), format, NameDisplay::Exact);
     std::string out;
     if (format == OutputFormat::Csv) return CsvText(results, relBase, false);
-    if (format == OutputFormat::Text) {
+    if (format == OutputFormat::Text || format == OutputFormat::NullSeparated) {
+        // A blank line between blocks; with -0 every path ends in NUL and one more NUL
+        // parts the blocks, since no name can hold a NUL.
+        const char end = format == OutputFormat::Text ? '\n' : '\0';
         for (std::size_t i = 0; i < results.size(); ++i) {
-            if (results[i].rec.firstOfBlock && i > 0) out += '\n';
-            out += relBase + results[i].name + '\n';
+            if (results[i].rec.firstOfBlock && i > 0) out += end;
+            out += relBase + results[i].name;
+            out += end;
         }
         return out;
     }
@@ -95,8 +160,10 @@ std::string FormatResults(const TResultList& results, const std::string& relBase
             for (char c : path) shown += static_cast<unsigned char>(c) < 0x80 ? c : '?';
             out += JsonString(shown) + ", \"path_hex\": \"" + Hex(path) + "\"";
         }
-        out += ", \"size\": " + std::to_string(row.rec.size) + ", \"mtime\": \"" + IsoTime(row.rec.lastWrite) +
-               "\", \"similarity\": " + std::to_string(row.rec.similarity);
+        const std::string mtime = IsoTime(row.rec.lastWrite);
+        out += ", \"size\": " + std::to_string(row.rec.size) +
+               ", \"mtime\": " + (mtime.empty() ? std::string("null") : "\"" + mtime + "\"") +
+               ", \"similarity\": " + std::to_string(row.rec.similarity);
         if (row.rec.mark == Mark::Virtual) out += ", \"virtual\": true";
         out += "}";
     }

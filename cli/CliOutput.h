@@ -4,6 +4,16 @@
 #include "engine/SearchTypes.h"
 
 #include <string>
+#include <string_view>
 
-std::string FormatResults(const TResultList& results, const std::string& relBase, OutputFormat format);
+// How the text and CSV formats show names: byte for byte, or with control
+// characters and invalid UTF-8 escaped so that a terminal shows them instead of
+// obeying them.
+enum class NameDisplay { Exact, Escaped };
+
+std::string FormatResults(const TResultList& results, const std::string& relBase, OutputFormat format,
+                          NameDisplay display = NameDisplay::Exact);
 std::string JsonString(std::string_view text);
+// Control characters as \n, \t, \x1b …, C1 controls as \u009b, bytes that are not
+// UTF-8 as \xff, and the backslash doubled so that the escapes stay unambiguous.
+std::string EscapedForTerminal(std::string_view text);

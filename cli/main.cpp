@@ -11,9 +11,13 @@
 
 #include <QCoreApplication>
 
+#include <QString>
+
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <unistd.h>
 
@@ -27,12 +31,38 @@ extern "C" void OnInterrupt(int) {
     searchState.Set(SearchState::CancelRequested);
 }
 
+// A message line for standard error: the phrases' line breaks ("\r") become
+// lines, anything else that could steer the terminal (a path in the message) is escaped.
 std::string ForTerminal(const std::u16string& text) {
     std::string s = platform::U16ToUtf8(text);
-    for (char& c : s)
-        if (c == '\r') c = '\n';
-    while (!s.empty() && s.back() == '\n') s.pop_back();
-    return s;
+    while (!s.empty() && (s.back() == '\r' || s.back() == '\n')) s.pop_back();
+    std::string out;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = s.find('\r', start);
+        out += EscapedForTerminal(std::string_view(s).substr(start, end == std::string::npos ? end : end - start));
+        if (end == std::string::npos) return out;
+        out += '\n';
+        start = end + 1;
+    }
+}
+
+// Everything the program writes to standard output goes through here: a full disk
+// or a closed pipe must not pass for a finished run.
+bool WriteOut(std::string_view text) {
+    if (!text.empty() && std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) return false;
+    return std::fflush(stdout) == 0 && !std::ferror(stdout);
+}
+
+int WriteFailed() {
+    std::fprintf(stderr, "quillon-cli: the results could not be written to standard output: %s\n",
+                 std::strerror(errno));
+    return 1;
+}
+
+// With --quiet the image plugins' warnings (bad headers and the like) stay silent too.
+void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtFatalMsg) std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
 }
 
 // Shows the run on standard error: a live line on a terminal, the status lines at the end.
@@ -106,13 +136,13 @@ int main(int argc, char** argv) {
     TCliOptions options;
     std::string error;
     if (!ParseCommandLine(args, options, error)) {
-        std::fprintf(stderr, "quillon-cli: %s\n\n%s", error.c_str(), CliUsage);
+        // The error and how to get the full text; the whole usage would bury the error.
+        std::fprintf(stderr, "quillon-cli: %s\n%.*sTry quillon-cli --help for all options.\n", error.c_str(),
+                     static_cast<int>(std::strchr(CliUsage, '\n') + 1 - CliUsage), CliUsage);
         return 2;
     }
-    if (options.help) {
-        std::fputs(CliUsage, stdout);
-        return 0;
-    }
+    if (options.help) return WriteOut(CliUsage) ? 0 : WriteFailed();
+    if (options.quiet) qInstallMessageHandler(QuietMessages);
 
     if (options.filter.images && !imagedecoder::DecodersAvailable()) {
         std::fprintf(stderr, "quillon-cli: pictures cannot be decoded here (the image format plugins are missing)\n");
@@ -140,11 +170,17 @@ int main(int argc, char** argv) {
     searchState.Set(SearchState::Idle);
 
     if (search.OutOfMemory()) return 1;
-    std::string out = FormatResults(search.Results(), search.Run().relBase, options.format);
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    std::fflush(stdout);
+    const NameDisplay display = ::isatty(STDOUT_FILENO) ? NameDisplay::Escaped : NameDisplay::Exact;
+    if (!WriteOut(FormatResults(search.Results(), search.Run().relBase, options.format, display))) return WriteFailed();
     if (!options.quiet && found > 0 && !search.Run().base2.empty())
         std::fprintf(stderr, "%s\n%s\n", ForTerminal(SearchRunText(srTwoPathsWarning)).c_str(),
                      ForTerminal(SearchRunText(srTwoPathsWarning2)).c_str());
+    if (!options.quiet && code == ResultCode::MaxReached) {
+        const int32_t limit = outcome.run.options.maxDuplicates;
+        std::fprintf(stderr,
+                     "quillon-cli: the limit of %d duplicates was reached, so the list is incomplete; "
+                     "raise it with --max=N (--max=0 for no limit)\n",
+                     static_cast<int>(limit));
+    }
     return code == ResultCode::Cancelled ? 130 : 0;
 }

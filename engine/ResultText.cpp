@@ -5,10 +5,18 @@
 #include <cstdio>
 #include <ctime>
 
-std::string DateText(uint64_t fileTime, bool withTime) {
+bool CalendarTime(uint64_t fileTime, bool local, std::tm& out) {
+    if (fileTime == 0) return false;
     auto seconds = static_cast<time_t>(static_cast<int64_t>(fileTime / 10000000) - platform::FileTimeEpochOffset);
-    struct tm t {};
-    if (!::localtime_r(&seconds, &t)) return {};
+    out = {};
+    if (!(local ? ::localtime_r(&seconds, &out) : ::gmtime_r(&seconds, &out))) return false;
+    const int year = out.tm_year + 1900;
+    return year >= 1601 && year <= 30827;
+}
+
+std::string DateText(uint64_t fileTime, bool withTime) {
+    std::tm t{};
+    if (!CalendarTime(fileTime, true, t)) return {};
     char buf[80];
     if (withTime)
         std::snprintf(buf, sizeof buf, "%04d-%02d-%02d  %02d:%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,

@@ -3,9 +3,15 @@
 // the date text of a file and the tab-separated pair lines.
 #include "engine/SearchTypes.h"
 
+#include <ctime>
 #include <string>
 
-// "yyyy-mm-dd", or "yyyy-mm-dd  hh:nn" with the time, in local time.
+// The calendar time of a file time, local or UTC. False when the time is unknown:
+// 0 (the file system gave a time before 1601, or none) or a year after 30827,
+// which the file time of other systems cannot hold either.
+bool CalendarTime(uint64_t fileTime, bool local, std::tm& out);
+
+// "yyyy-mm-dd", or "yyyy-mm-dd  hh:nn" with the time, in local time; "" when unknown.
 std::string DateText(uint64_t fileTime, bool withTime);
 
 // The tab-separated export: a header line, an empty line before each block,

@@ -47,12 +47,49 @@ std::u16string NestingQuestion(std::u16string_view inner, std::u16string_view ou
            SearchRunText(srAllSubfoldersAnyway, outer) + u"\r" + SearchRunText(srWantContinue);
 }
 
-// Absolute, canonical folder with a trailing delimiter; "" when it is no folder.
-std::string SettleFolder(const std::string& text) {
-    std::string canonical = platform::CanonicalPath(platform::AbsolutePath(text));
+// The text as typed when something of that name exists, else trimmed: a name may
+// really begin or end in a blank, and only then are the blanks part of it.
+std::string AsGivenOrTrimmed(const std::string& text) {
     platform::TDirEntry e;
-    if (canonical.empty() || !platform::StatPath(canonical, e) || e.kind != platform::EntryKind::Directory) return {};
-    return platform::IncludeTrailingDelim(canonical);
+    if (!text.empty() && platform::StatPath(text, e)) return text;
+    return Trim(text);
+}
+
+// A relative path joined to the working folder, nothing resolved: what the user
+// named, for messages.
+std::string FromWorkingFolder(const std::string& path) {
+    if (path.empty() || path.front() == platform::PathDelim) return path;
+    const std::string cwd = platform::CanonicalPath(".");
+    return cwd.empty() ? path : platform::IncludeTrailingDelim(cwd) + path;
+}
+
+enum class FolderState { Folder, Missing, NotAFolder };
+
+// The folder resolved by the file system ("link/.." is the parent of the link's
+// target, not the folder holding the link), canonical, with a trailing delimiter.
+FolderState SettleFolder(const std::string& text, std::string& folder) {
+    folder.clear();
+    std::string canonical = platform::CanonicalPath(text);
+    if (canonical.empty()) {
+        // "file/" cannot be resolved at all; without the delimiter it is a file.
+        std::string bare = text;
+        while (bare.size() > 1 && bare.back() == platform::PathDelim) bare.pop_back();
+        if (bare.size() == text.size()) return FolderState::Missing;
+        canonical = platform::CanonicalPath(bare);
+        return canonical.empty() ? FolderState::Missing : FolderState::NotAFolder;
+    }
+    platform::TDirEntry e;
+    if (!platform::StatPath(canonical, e)) return FolderState::Missing;
+    if (e.kind != platform::EntryKind::Directory) return FolderState::NotAFolder;
+    folder = platform::IncludeTrailingDelim(canonical);
+    return FolderState::Folder;
+}
+
+TCheckOutcome FolderMessage(FolderState state, const char16_t* number, CheckFocus focus, const std::string& text) {
+    TCheckOutcome m = Message(srFolderMissing, focus);
+    m.text = SearchRunText(state == FolderState::NotAFolder ? srNotAFolder : srFolderMissing, number) + u"\r" +
+             platform::Utf8ToU16(FromWorkingFolder(text));
+    return m;
 }
 
 bool SameDirectory(const std::string& a, const std::string& b) {
@@ -125,15 +162,15 @@ TCheckOutcome CheckSearchInput(TSearchInput& in, bool systemFoldersConfirmed) {
 
     std::string certain;
     if (in.certainFileChecked) {
-        certain = Trim(in.certainFileText);
+        certain = AsGivenOrTrimmed(in.certainFileText);
         if (certain.empty()) return Message(srNoFileName, CheckFocus::CertainFileEd);
         if (certain.size() > 2 && certain.ends_with(".*") && !in.compareContents) {
             certain.resize(certain.size() - 2);
             in.diffExts = true;
         }
-        // The folder delimiter is allowed: a certain file may be a full path.
-        if (certain.find_first_of("*?\"<>|") != std::string::npos)
-            return Message(srInvalidChars, CheckFocus::CertainFileEd);
+        // Every byte but NUL may be part of a name here ("?", "*", "|" too); the
+        // folder delimiter is allowed as well, since a certain file may be a path.
+        if (certain.find('\0') != std::string::npos) return Message(srInvalidChars, CheckFocus::CertainFileEd);
         if (platform::ExtensionPart(certain).empty()) in.diffExts = true;
         in.certainFileText = certain;
     }
@@ -158,8 +195,8 @@ TCheckOutcome CheckSearchInput(TSearchInput& in, bool systemFoldersConfirmed) {
             e.kind != platform::EntryKind::Regular)
             return Message(srFileMissing, CheckFocus::CertainFileEd);
         // The walk stores canonical paths; the certain file must compare equal to its entry.
-        std::string folder =
-            platform::CanonicalPath(std::string(platform::FolderPart(platform::AbsolutePath(certain))));
+        // Resolved by the file system, so that "link/../x" is the file the system opens.
+        std::string folder = platform::CanonicalPath(std::string(platform::FolderPart(certain)));
         if (!folder.empty())
             certain = platform::IncludeTrailingDelim(folder) + std::string(platform::NamePart(certain));
     }
@@ -167,20 +204,16 @@ TCheckOutcome CheckSearchInput(TSearchInput& in, bool systemFoldersConfirmed) {
 
     std::string f1, f2;
     for (;;) {
-        std::string t1 = Trim(in.folder1);
-        f1 = t1.empty() ? std::string() : SettleFolder(t1);
-        if (!t1.empty() && f1.empty()) {
-            TCheckOutcome m = Message(srFolderMissing, CheckFocus::BrowseFolder1);
-            m.text = SearchRunText(srFolderMissing, u"1") + u"\r" + platform::Utf8ToU16(platform::AbsolutePath(t1));
-            return m;
-        }
-        std::string t2 = in.folderTwoChecked ? Trim(in.folder2) : std::string();
-        f2 = t2.empty() ? std::string() : SettleFolder(t2);
-        if (!t2.empty() && f2.empty()) {
-            TCheckOutcome m = Message(srFolderMissing, CheckFocus::BrowseFolder2);
-            m.text = SearchRunText(srFolderMissing, u"2") + u"\r" + platform::Utf8ToU16(platform::AbsolutePath(t2));
-            return m;
-        }
+        f1.clear();
+        const std::string t1 = AsGivenOrTrimmed(in.folder1);
+        FolderState state = t1.empty() ? FolderState::Missing : SettleFolder(t1, f1);
+        if (!t1.empty() && state != FolderState::Folder)
+            return FolderMessage(state, u"1", CheckFocus::BrowseFolder1, t1);
+        const std::string t2 = in.folderTwoChecked ? AsGivenOrTrimmed(in.folder2) : std::string();
+        f2.clear();
+        state = t2.empty() ? FolderState::Missing : SettleFolder(t2, f2);
+        if (!t2.empty() && state != FolderState::Folder)
+            return FolderMessage(state, u"2", CheckFocus::BrowseFolder2, t2);
         if (f1.empty() && !f2.empty()) {
             in.folder1 = in.folder2;
             in.folder2.clear();
@@ -206,6 +239,10 @@ TCheckOutcome CheckSearchInput(TSearchInput& in, bool systemFoldersConfirmed) {
         if (!warning.empty()) return Question(warning + u"\r" + SearchRunText(srProceed), CheckQuestion::SystemFolders);
     }
 
+    // Scope 2 needs two base folders; once the second is gone (dropped as the same
+    // folder or as a nested one) it means files from different folders, as the
+    // start page shows when the second folder is switched off.
+    if (f2.empty() && in.scope == SearchScope::DifferentBaseFolders) in.scope = SearchScope::DifferentFolders;
     o.scope = in.certainFileChecked ? SearchScope::AllFiles : in.scope;
     if (o.comparePixels && o.contentMin > 99) return Message(srNoPixel100);
 
