@@ -4,14 +4,17 @@
 #include "platform/FileIo.h"
 
 #include "engine/ImageDecoder.h"
+#include "platform/PathUtil.h"
 #include "platform/SystemFolders.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -81,78 +84,129 @@ double FitScale(int64_t w, int64_t h, int a, int b) {
     return double(b) > double(h) * x ? x : double(b) / double(h);
 }
 
-TFingerprint Reduce(const TBitmap24& bmp, int maxWidth, int maxHeight) {
-    const int32_t w = bmp.width, h = bmp.height;
-    const double s = FitScale(w, h, maxWidth, maxHeight);
-    if (s >= 1.0) {
-        TFingerprint f = WithHeader(w, h, w, h);
-        uint8_t* out = f.data() + HeaderSize;
-        for (int32_t y = 0; y < h; ++y) {
-            const uint8_t* row = bmp.Row(y);
-            for (int32_t x = 0; x < w; ++x, row += 3) *out++ = static_cast<uint8_t>((row[0] + row[1] + row[2]) / 3);
-        }
-        return f;
-    }
-    int32_t c = static_cast<int32_t>(s * w);
-    if (c + 1 == maxWidth) c = maxWidth;
-    int32_t d = static_cast<int32_t>(s * h);
-    if (d + 1 == maxHeight) d = maxHeight;
-    if (c <= 0 || d <= 0) return {};
-    const double ex = double(w) / c, ey = double(h) / d;
+namespace {
 
-    // Column boundaries are the same for every output row.
-    std::vector<int32_t> colStart(static_cast<std::size_t>(c) + 1);
-    double left = 0;
-    for (int32_t x = 0; x < c; ++x) {
-        colStart[static_cast<std::size_t>(x)] = std::min(static_cast<int32_t>(left), w);
-        left += ex;
-    }
-    colStart[static_cast<std::size_t>(c)] = std::min(static_cast<int32_t>(left), w);
+// Reduces a picture as its rows arrive from the top, so that no 24-bit copy of
+// a large picture is needed: each source row belongs to exactly one output row.
+class TReducer : public imagedecoder::IRowSink {
+public:
+    TReducer(int maxWidth, int maxHeight) : maxWidth_(maxWidth), maxHeight_(maxHeight) {}
 
-    TFingerprint f = WithHeader(c, d, w, h);
-    uint8_t* out = f.data() + HeaderSize;
-    // Per output row, the B + G + R sums of each source column over the row's source rows.
-    std::vector<uint64_t> columnSums(static_cast<std::size_t>(w));
-    double top = 0;
-    for (int32_t y = 0; y < d; ++y) {
-        const int32_t y0 = std::min(static_cast<int32_t>(top), h);
-        top += ey;
-        const int32_t y1 = std::min(static_cast<int32_t>(top), h);
-        std::fill(columnSums.begin(), columnSums.end(), 0);
-        for (int32_t sy = y0; sy < y1; ++sy) {
-            const uint8_t* row = bmp.Row(sy);
-            for (int32_t sx = 0; sx < w; ++sx, row += 3)
-                columnSums[static_cast<std::size_t>(sx)] += unsigned(row[0]) + row[1] + row[2];
+    bool Begin(int32_t w, int32_t h) override {
+        w_ = w;
+        h_ = h;
+        const double s = FitScale(w, h, maxWidth_, maxHeight_);
+        if (s >= 1.0) {
+            direct_ = true;
+            print_ = WithHeader(w, h, w, h);
+            out_ = print_.data() + HeaderSize;
+            return true;
         }
-        const uint64_t rows = static_cast<uint64_t>(std::max(y1 - y0, 0));
-        for (int32_t x = 0; x < c; ++x) {
-            const int32_t x0 = colStart[static_cast<std::size_t>(x)];
-            const int32_t x1 = colStart[static_cast<std::size_t>(x) + 1];
+        c_ = static_cast<int32_t>(s * w);
+        if (c_ + 1 == maxWidth_) c_ = maxWidth_;
+        d_ = static_cast<int32_t>(s * h);
+        if (d_ + 1 == maxHeight_) d_ = maxHeight_;
+        if (c_ <= 0 || d_ <= 0) return true; // an empty fingerprint
+        ex_ = double(w) / c_;
+        ey_ = double(h) / d_;
+        // Column boundaries are the same for every output row.
+        colStart_.resize(static_cast<std::size_t>(c_) + 1);
+        double left = 0;
+        for (int32_t x = 0; x < c_; ++x) {
+            colStart_[static_cast<std::size_t>(x)] = std::min(static_cast<int32_t>(left), w);
+            left += ex_;
+        }
+        colStart_[static_cast<std::size_t>(c_)] = std::min(static_cast<int32_t>(left), w);
+        columnSums_.assign(static_cast<std::size_t>(w), 0);
+        print_ = WithHeader(c_, d_, w, h);
+        out_ = print_.data() + HeaderSize;
+        NextOutputRow();
+        return true;
+    }
+
+    void Row(const uint8_t* row) override {
+        if (direct_) {
+            if (sourceRow_++ >= h_) return;
+            for (int32_t x = 0; x < w_; ++x, row += 3) *out_++ = static_cast<uint8_t>((row[0] + row[1] + row[2]) / 3);
+            return;
+        }
+        if (out_ == nullptr) return;
+        EmitFinishedRows();
+        if (outRow_ >= d_ || sourceRow_ < y0_) {
+            ++sourceRow_;
+            return;
+        }
+        for (int32_t sx = 0; sx < w_; ++sx, row += 3)
+            columnSums_[static_cast<std::size_t>(sx)] += unsigned(row[0]) + row[1] + row[2];
+        ++sourceRow_;
+        EmitFinishedRows();
+    }
+
+    TFingerprint Finish() {
+        if (!direct_ && out_ != nullptr)
+            while (outRow_ < d_) EmitRow();
+        return std::move(print_);
+    }
+
+private:
+    void NextOutputRow() {
+        y0_ = std::min(static_cast<int32_t>(top_), h_);
+        top_ += ey_;
+        y1_ = std::min(static_cast<int32_t>(top_), h_);
+    }
+    void EmitFinishedRows() {
+        while (outRow_ < d_ && sourceRow_ >= y1_) EmitRow();
+    }
+    // Writes the current output row from the column sums of its source rows.
+    void EmitRow() {
+        const uint64_t rows = static_cast<uint64_t>(std::max(y1_ - y0_, 0));
+        for (int32_t x = 0; x < c_; ++x) {
+            const int32_t x0 = colStart_[static_cast<std::size_t>(x)];
+            const int32_t x1 = colStart_[static_cast<std::size_t>(x) + 1];
             uint64_t sum = 0;
-            for (int32_t sx = x0; sx < x1; ++sx) sum += columnSums[static_cast<std::size_t>(sx)];
+            for (int32_t sx = x0; sx < x1; ++sx) sum += columnSums_[static_cast<std::size_t>(sx)];
             const uint64_t count = rows * static_cast<uint64_t>(std::max(x1 - x0, 0));
-            *out++ = count == 0 ? 0 : static_cast<uint8_t>(sum / (3 * count));
+            *out_++ = count == 0 ? 0 : static_cast<uint8_t>(sum / (3 * count));
         }
+        std::fill(columnSums_.begin(), columnSums_.end(), 0);
+        if (++outRow_ < d_) NextOutputRow();
     }
-    return f;
+
+    const int maxWidth_, maxHeight_;
+    int32_t w_ = 0, h_ = 0, c_ = 0, d_ = 0;
+    double ex_ = 0, ey_ = 0, top_ = 0;
+    bool direct_ = false;
+    TFingerprint print_;
+    uint8_t* out_ = nullptr;
+    std::vector<int32_t> colStart_;
+    // Per output row, the B + G + R sums of each source column over the row's source rows.
+    std::vector<uint64_t> columnSums_;
+    int32_t outRow_ = 0, sourceRow_ = 0, y0_ = 0, y1_ = 0;
+};
+
+} // namespace
+
+TFingerprint Reduce(const TBitmap24& bmp, int maxWidth, int maxHeight) {
+    TReducer reducer(maxWidth, maxHeight);
+    reducer.Begin(bmp.width, bmp.height);
+    for (int32_t y = 0; y < bmp.height; ++y) reducer.Row(bmp.Row(y));
+    return reducer.Finish();
 }
 
-std::optional<TFingerprint> ComputeFingerprint(const std::string& path, TBitmap24& scratch) {
+std::optional<TFingerprint> ComputeFingerprint(const std::string& path) {
     try {
-        if (!imagedecoder::LoadBitmap(path, scratch)) return std::nullopt;
-        TFingerprint print = Reduce(scratch);
-        // Keep the memory of a photo for the next one; let small pictures go.
-        if (scratch.bytes.size() < (std::size_t(8) << 20)) scratch = TBitmap24();
-        return print;
+        TReducer reducer(ReduceLimit, ReduceLimit);
+        if (!imagedecoder::DecodeRows(path, reducer)) return std::nullopt;
+        return reducer.Finish();
     } catch (const std::bad_alloc&) {
-        scratch = TBitmap24();
         return std::nullopt;
     }
 }
 
-std::optional<TFingerprint> ComputeFingerprint(const std::string& path) {
-    TBitmap24 scratch;
-    return ComputeFingerprint(path, scratch);
+std::optional<TFingerprint> ComputeFingerprint(const std::string& path, TBitmap24& scratch) {
+    // The picture is reduced as it is decoded; a scratch bitmap is no longer needed.
+    scratch = TBitmap24();
+    return ComputeFingerprint(path);
 }
 
 int PixelSimilarity(const TFingerprint& f1, const TFingerprint& f2, bool fine) {
@@ -197,56 +251,130 @@ std::string StoreTimeText() {
     return text;
 }
 
-TFingerprintStore::TFingerprintStore(std::string folder) : folder_(std::move(folder)) {}
-
 namespace {
 
-// Creates an empty file that must not exist yet; false with errno set otherwise.
-bool CreateExclusive(const std::string& path) {
-    const platform::TFileHandle file(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
-    return file.IsOpen();
+// The files of the open stores, where a signal handler can find them: fixed
+// buffers and atomic states only, no allocation and no lock.
+struct TStoreSlot {
+    enum : int { Free, Filling, Ready, Removing };
+    std::atomic<int> state{Free};
+    char index[PATH_MAX + 8];
+    char data[PATH_MAX + 8];
+    char folder[PATH_MAX];
+};
+static_assert(std::atomic<int>::is_always_lock_free);
+TStoreSlot storeSlots[8];
+
+bool CopyPath(char* to, std::size_t size, const std::string& from) {
+    if (from.size() >= size) return false;
+    std::memcpy(to, from.c_str(), from.size() + 1);
+    return true;
+}
+
+// A slot naming the store's files, or -1 when all are taken (the files are then
+// still deleted normally, only not by a handler).
+int RegisterStore(const std::string& base, const std::string& folder) {
+    for (int i = 0; i < static_cast<int>(std::size(storeSlots)); ++i) {
+        TStoreSlot& slot = storeSlots[i];
+        int expected = TStoreSlot::Free;
+        if (!slot.state.compare_exchange_strong(expected, TStoreSlot::Filling)) continue;
+        if (CopyPath(slot.index, sizeof slot.index, base + ".hbi") &&
+            CopyPath(slot.data, sizeof slot.data, base + ".hbd") && CopyPath(slot.folder, sizeof slot.folder, folder)) {
+            slot.state.store(TStoreSlot::Ready);
+            return i;
+        }
+        slot.state.store(TStoreSlot::Free);
+        return -1;
+    }
+    return -1;
+}
+
+void UnregisterStore(int slot) {
+    if (slot < 0) return;
+    int expected = TStoreSlot::Ready;
+    storeSlots[slot].state.compare_exchange_strong(expected, TStoreSlot::Free);
+}
+
+// A new folder only this user can enter, inside parent; "" when it cannot be made.
+std::string MakePrivateFolder(const std::string& parent) {
+    if (parent.empty() || parent.front() != '/') return {};
+    std::string pattern = platform::IncludeTrailingDelim(parent) + "quillon-XXXXXX";
+    if (!::mkdtemp(pattern.data())) return {};
+    return pattern;
 }
 
 } // namespace
 
+void RemoveStoreFilesNow() noexcept {
+    for (TStoreSlot& slot : storeSlots) {
+        int expected = TStoreSlot::Ready;
+        if (!slot.state.compare_exchange_strong(expected, TStoreSlot::Removing)) continue;
+        ::unlink(slot.index);
+        ::unlink(slot.data);
+        ::rmdir(slot.folder);
+        slot.state.store(TStoreSlot::Free);
+    }
+}
+
+TFingerprintStore::TFingerprintStore(std::string folder) : folder_(std::move(folder)) {}
+
 bool TFingerprintStore::EnsureOpen() {
-    if (db_.IsOpen()) return true;
-    const std::string folder = folder_.empty() ? platform::TempFolder() : folder_;
-    // Two runs started in the same millisecond (or two processes) must not share a
-    // store: the index file is created exclusively to claim a name.
-    std::string text = StoreTimeText();
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        if (attempt > 0) {
-            const int ms = (std::stoi(text.substr(12, 3)) + 1) % 1000;
-            char digits[8];
-            std::snprintf(digits, sizeof digits, "%03d", ms);
-            text.replace(12, 3, digits);
+    if (mode_ != StoreMode::Closed) return true;
+    // The store goes into a folder of its own that only this user can enter:
+    // the names are predictable, and the temporary folder may be shared, point
+    // somewhere unusable (TMPDIR=/proc) or not exist at all.
+    privateFolder_ = MakePrivateFolder(folder_.empty() ? platform::TempFolder() : folder_);
+    if (!privateFolder_.empty()) {
+        const std::string base = privateFolder_ + "/Quillon " + StoreTimeText();
+        if (db_.Open(base)) {
+            slot_ = RegisterStore(base, privateFolder_);
+            mode_ = StoreMode::OnDisk;
+            return true;
         }
-        const std::string base = folder + "Quillon " + text;
-        if (!CreateExclusive(base + ".hbi")) {
-            if (errno == EEXIST) continue;
-            return false;
-        }
-        if (!CreateExclusive(base + ".hbd")) {
-            ::unlink((base + ".hbi").c_str());
-            if (errno == EEXIST) continue;
-            return false;
-        }
-        if (db_.Open(base)) return true;
         ::unlink((base + ".hbi").c_str());
         ::unlink((base + ".hbd").c_str());
-        return false;
+        ::rmdir(privateFolder_.c_str());
+        privateFolder_.clear();
     }
-    return false;
+    // Without a usable folder the fingerprints are kept in memory: the search
+    // still gives its results, only with more memory.
+    mode_ = StoreMode::InMemory;
+    return true;
+}
+
+void TFingerprintStore::CloseAndDelete() {
+    UnregisterStore(slot_);
+    slot_ = -1;
+    db_.CloseAndDelete();
+    if (!privateFolder_.empty()) ::rmdir(privateFolder_.c_str());
+    privateFolder_.clear();
+    memory_.clear();
+    memory_.shrink_to_fit();
+    mode_ = StoreMode::Closed;
 }
 
 int32_t TFingerprintStore::Add(const TFingerprint& print) {
     if (print.empty() || !EnsureOpen()) return -1;
+    if (mode_ == StoreMode::InMemory) {
+        if (memory_.size() >= static_cast<std::size_t>(INT32_MAX)) return -1;
+        try {
+            memory_.push_back(print);
+        } catch (const std::bad_alloc&) {
+            return -1;
+        }
+        return static_cast<int32_t>(memory_.size());
+    }
     int32_t record = 0;
     return db_.Store(record, 0, print, 0) ? record : -1;
 }
 
-bool TFingerprintStore::Read(int32_t record, TFingerprint& print) const { return db_.Read(record, print); }
+bool TFingerprintStore::Read(int32_t record, TFingerprint& print) const {
+    if (mode_ != StoreMode::InMemory) return db_.Read(record, print);
+    print.clear();
+    if (record <= 0 || static_cast<std::size_t>(record) > memory_.size()) return false;
+    print = memory_[static_cast<std::size_t>(record) - 1];
+    return true;
+}
 
 int32_t StoreFingerprint(TFingerprintStore& store, const std::optional<TFingerprint>& print) {
     if (!print) return -1;
@@ -288,13 +416,13 @@ public:
         work_.notify_all();
     }
 
-    std::optional<TFingerprint> Take(std::size_t index, const std::string& path, TBitmap24& scratch) {
+    std::optional<TFingerprint> Take(std::size_t index, const std::string& path) {
         std::unique_lock lock(m_);
         std::size_t k = consumed_;
         while (k < plan_.size() && plan_[k].index != index) ++k;
         if (k == plan_.size()) {
             lock.unlock();
-            return ComputeFingerprint(path, scratch);
+            return ComputeFingerprint(path);
         }
         // Files the loop passed over are not asked for in this sweep.
         for (std::size_t j = consumed_; j < k; ++j) plan_[j].result.reset();
@@ -313,7 +441,7 @@ public:
         }
         lock.unlock();
         work_.notify_all();
-        return prepared ? std::move(result) : ComputeFingerprint(path, scratch);
+        return prepared ? std::move(result) : ComputeFingerprint(path);
     }
 
     void Stop() {
@@ -341,7 +469,6 @@ private:
     };
 
     void Work() {
-        TBitmap24 scratch;
         std::unique_lock lock(m_);
         for (;;) {
             work_.wait(lock, [&] {
@@ -354,7 +481,7 @@ private:
             plan_[k].state = State::Busy;
             const std::string path = plan_[k].path;
             lock.unlock();
-            std::optional<TFingerprint> result = ComputeFingerprint(path, scratch);
+            std::optional<TFingerprint> result = ComputeFingerprint(path);
             lock.lock();
             if (generation == generation_) {
                 plan_[k].result = std::move(result);
@@ -384,8 +511,7 @@ TImageCompare::TImageCompare(std::string storeFolder, unsigned threads) : store_
 TImageCompare::~TImageCompare() = default;
 
 int32_t TImageCompare::FingerprintId(std::size_t index, const std::string& path) {
-    return StoreFingerprint(store_,
-                            prefetch_ ? prefetch_->Take(index, path, scratch_) : ComputeFingerprint(path, scratch_));
+    return StoreFingerprint(store_, prefetch_ ? prefetch_->Take(index, path) : ComputeFingerprint(path));
 }
 
 int TImageCompare::Similarity(TFileList& list, std::size_t pivot, std::size_t candidate, const std::string& pivotPath,
@@ -417,7 +543,6 @@ void TImageCompare::Finish() {
     pivotList_ = nullptr;
     pivotLoaded_ = false;
     pivotPrint_.clear();
-    scratch_ = TBitmap24();
     imagedecoder::EmptyMemoryStream();
 }
 

@@ -38,7 +38,8 @@ TFingerprint Reduce(const TBitmap24& bitmap, int maxWidth = ReduceLimit, int max
 
 // Loads and reduces a file: none when it cannot be loaded as a picture. Thread-safe.
 std::optional<TFingerprint> ComputeFingerprint(const std::string& path);
-// The same with a bitmap whose memory is reused from one picture to the next.
+// The same for callers that keep a scratch bitmap: the picture is reduced as it
+// is decoded, so the scratch is only emptied.
 std::optional<TFingerprint> ComputeFingerprint(const std::string& path, TBitmap24& scratch);
 
 // Similarity of two fingerprints in percent, 0 when there is no value
@@ -48,8 +49,17 @@ int PixelSimilarity(const TFingerprint& f1, const TFingerprint& f2, bool fine);
 // The date-and-time part of a store name: at most 15 characters.
 std::string StoreTimeText();
 
+// Where a fingerprint store keeps its records.
+enum class StoreMode {
+    Closed,   // nothing stored yet in this run
+    OnDisk,   // in the index and data files of a private temporary folder
+    InMemory, // no temporary folder was usable: kept in memory instead
+};
+
 // The fingerprint store of one run, opened on the first fingerprint and
 // deleted with its files when the object goes or CloseAndDelete is called.
+// Its files live in a new folder only this user can enter, made inside the
+// given folder (by default the temporary folder).
 class TFingerprintStore {
 public:
     explicit TFingerprintStore(std::string folder = {});
@@ -57,19 +67,32 @@ public:
     TFingerprintStore(const TFingerprintStore&) = delete;
     TFingerprintStore& operator=(const TFingerprintStore&) = delete;
 
-    // Opens a store under a new name if none is open. False when that fails.
+    // Opens a store under a new name if none is open; when no file store can
+    // be made, fingerprints are kept in memory (Mode() says which). True
+    // unless no store of either kind is possible.
     bool EnsureOpen();
     // Adds a record; its number, or -1.
     int32_t Add(const TFingerprint& print);
     bool Read(int32_t record, TFingerprint& print) const;
-    bool IsOpen() const { return db_.IsOpen(); }
+    bool IsOpen() const { return mode_ != StoreMode::Closed; }
+    StoreMode Mode() const { return mode_; }
+    // The files' path without extension; "" unless the store is on disk.
     const std::string& BaseName() const { return db_.BaseName(); }
-    void CloseAndDelete() { db_.CloseAndDelete(); }
+    void CloseAndDelete();
 
 private:
     std::string folder_;
+    std::string privateFolder_;
+    StoreMode mode_ = StoreMode::Closed;
     TRecordStore db_;
+    std::vector<TFingerprint> memory_;
+    int slot_ = -1;
 };
+
+// Deletes the files of every fingerprint store still open, at once. Uses only
+// calls that are safe in a signal handler, for a program that is about to be
+// ended by a signal (a second Ctrl+C); the stores must not be used afterwards.
+void RemoveStoreFilesNow() noexcept;
 
 // Fingerprint id for a computed fingerprint: the new record number, or -1.
 int32_t StoreFingerprint(TFingerprintStore& store, const std::optional<TFingerprint>& print);
@@ -94,6 +117,8 @@ public:
     void Finish() override;
 
     const TFingerprintStore& Store() const { return store_; }
+    // Where this run's fingerprints are kept: InMemory tells that no temporary folder was usable.
+    StoreMode StoreStatus() const { return store_.Mode(); }
     static unsigned DefaultThreads();
 
 private:
@@ -101,7 +126,6 @@ private:
     int32_t FingerprintId(std::size_t index, const std::string& path);
 
     TFingerprintStore store_;
-    TBitmap24 scratch_;
     std::unique_ptr<TPrefetch> prefetch_;
     const TFileList* pivotList_ = nullptr;
     std::size_t pivot_ = 0;

@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 
 #include <climits>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -20,7 +21,13 @@ const std::vector<std::string>& SystemRoots() {
 
 std::string ProgramsFolder() { return "/opt/"; }
 
-std::string TempFolder() { return IncludeTrailingDelim(QDir::tempPath().toStdString()); }
+std::string TempFolder() {
+    // Qt gives "" for a TMPDIR that does not exist; that must not become "/".
+    const std::string path = QDir::tempPath().toStdString();
+    struct stat st {};
+    if (path.empty() || path.front() != '/' || ::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+    return IncludeTrailingDelim(path);
+}
 
 std::string DocumentsFolder() {
     QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);

@@ -11,6 +11,7 @@ std::string WindowsFolder();
 const std::vector<std::string>& SystemRoots();
 // Stand-in for the program-files folder.
 std::string ProgramsFolder();
+// The temporary folder ($TMPDIR or /tmp), or "" when it is not an existing folder.
 std::string TempFolder();
 std::string DocumentsFolder();
 std::string HomeFolder();

@@ -191,3 +191,17 @@ TEST(FingerprintStore, RecordsNamesAndDeletion) {
     EXPECT_FALSE(std::filesystem::exists(base + ".hbd"));
     EXPECT_EQ(PixelSimilarity(store, pivot, 2, true), 0); // closed
 }
+
+TEST(FingerprintStore, FilesGoAtOnceOnTheWayOut) {
+    // What a second Ctrl+C does before the program ends: no store file stays behind.
+    TTempTree tree;
+    const std::string folder = tree.Folder("tmp");
+    TFingerprintStore store(folder);
+    ASSERT_GT(store.Add(TFingerprint(40, 7)), 0);
+    ASSERT_EQ(store.Mode(), StoreMode::OnDisk);
+    ASSERT_FALSE(std::filesystem::is_empty(folder));
+    RemoveStoreFilesNow();
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+    store.CloseAndDelete(); // and the normal way out after it is harmless
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+}

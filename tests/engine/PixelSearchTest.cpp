@@ -24,10 +24,19 @@ BlockList Blocks(const TResultList& results) {
     return blocks;
 }
 
+// Everything below the folder, relative to it.
+std::vector<std::string> FilesBelow(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+        names.push_back(std::filesystem::relative(e.path(), folder).string());
+    return names;
+}
+
+// The store files below the folder.
 std::vector<std::string> StoreFiles(const std::string& folder) {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(folder))
-        if (e.path().filename().string().rfind("Quillon ", 0) == 0) names.push_back(e.path().filename().string());
+    for (const std::string& name : FilesBelow(folder))
+        if (std::filesystem::path(name).filename().string().rfind("Quillon ", 0) == 0) names.push_back(name);
     return names;
 }
 
@@ -145,7 +154,43 @@ TEST_F(PixelSearchTest, StoreLivesUntilTheNextRunAndTheEnd) {
         ASSERT_EQ(second.size(), 2u);
         for (const std::string& name : first) EXPECT_EQ(std::count(second.begin(), second.end(), name), 0) << name;
     }
-    EXPECT_TRUE(StoreFiles(temp).empty()); // and the end of the search object deletes the last one
+    // The end of the search object deletes the last one, with its private folder.
+    EXPECT_EQ(FilesBelow(temp), std::vector<std::string>{});
+}
+
+TEST_F(PixelSearchTest, StoreIsPrivateAndFallsBackToMemory) {
+    const BlockList expected = {
+        {"a/scene.png", "b/scene-q85.jpg", "b/scene-small.jpg", "c/scene-bright.jpg", "c/scene-tiny.png"}};
+    const std::string temp = tree.Folder("temp");
+    const struct {
+        const char* label;
+        std::string tmpdir;
+        imagecompare::StoreMode mode;
+    } cases[] = {
+        {"usable folder", temp, imagecompare::StoreMode::OnDisk},
+        {"pseudo file system", "/proc", imagecompare::StoreMode::InMemory},
+        {"missing folder", tree.Path("missing"), imagecompare::StoreMode::InMemory},
+        {"a file", tree.Write("file", "x"), imagecompare::StoreMode::InMemory},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TTempFolderSwitch useTemp(c.tmpdir);
+        imagecompare::TImageCompare pixels({}, 2);
+        TFileSearch s(Run(90), filter, state, host);
+        s.SetPixelCompare(&pixels);
+        EXPECT_EQ(s.Execute(), 4);
+        EXPECT_EQ(Blocks(s.Results()), expected);
+        EXPECT_EQ(pixels.StoreStatus(), c.mode);
+        if (c.mode == imagecompare::StoreMode::OnDisk) {
+            // Inside a folder of its own that only the user can enter.
+            const std::filesystem::path folder = std::filesystem::path(pixels.Store().BaseName()).parent_path();
+            EXPECT_TRUE(std::filesystem::equivalent(folder.parent_path(), temp));
+            EXPECT_EQ(std::filesystem::status(folder).permissions(), std::filesystem::perms::owner_all);
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(tree.Path("missing")));
+    for (const auto& e : std::filesystem::directory_iterator("/")) // never in the root folder
+        EXPECT_NE(e.path().filename().string().rfind("Quillon ", 0), 0u) << e.path();
 }
 
 TEST_F(PixelSearchTest, PreparingAheadChangesNothing) {
