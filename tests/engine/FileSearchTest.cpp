@@ -135,6 +135,92 @@ TEST_F(SearchRunTest, SimilaritySearchAndIdenticalFiles) {
     EXPECT_EQ(Blocks(s.Results()), (BlockList{{"a.bin", "c.bin"}}));
 }
 
+// A device and inode takes part in at most one block, through its first path:
+// identical f and g with hard links f2 and g2 give the one block {f, g}.
+TEST_F(SearchRunTest, OnePhysicalFileInAtMostOneBlock) {
+    const std::string body = Bytes(5000, 4);
+    tree.Write("d/f", body);
+    tree.Write("d/g", body);
+    ::link(tree.Path("d/f").c_str(), tree.Path("d/f2").c_str());
+    ::link(tree.Path("d/g").c_str(), tree.Path("d/g2").c_str());
+    for (const int contentMin : {100, 80}) {
+        SCOPED_TRACE(contentMin);
+        TSearchRun run = OneFolder(tree.Path("d/"));
+        run.options.contentMin = static_cast<uint8_t>(contentMin);
+        state.Set(SearchState::Running);
+        TFileSearch s = Search(run);
+        EXPECT_EQ(s.Execute(), 1);
+        EXPECT_EQ(Blocks(s.Results()), (BlockList{{"f", "g"}}));
+    }
+    // The same through a bind mount, where privileges allow one.
+    tree.Folder("d/view");
+    const std::string mount = "mount --bind '" + tree.Path("d") + "' '" + tree.Path("d/view") + "' 2>/dev/null";
+    if (std::system(mount.c_str()) != 0) GTEST_SKIP() << "bind mounts are not available";
+    TSearchRun run = OneFolder(tree.Path("d/"));
+    state.Set(SearchState::Running);
+    TFileSearch s = Search(run);
+    const int found = s.Execute();
+    std::system(("umount '" + tree.Path("d/view") + "'").c_str());
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(Blocks(s.Results()), (BlockList{{"f", "g"}}));
+}
+
+// Identical files are 100 % alike in a similarity search, whatever their size
+// or kind, and all of them are left out when identical files are not wanted.
+TEST_F(SearchRunTest, IdenticalFilesScore100InASimilaritySearch) {
+    struct TCase {
+        std::size_t size;
+        const char* ext;
+        int contentMin;
+    } cases[] = {
+        {150, ".bin", 80},     // too small for a size similarity
+        {5001, ".bin", 80},    // slices cover only 99 %
+        {2000000, ".mp3", 80}, // the tags at both ends are ignored: 94 %
+        {2000000, ".mp3", 95},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size) + c.ext + " at " + std::to_string(c.contentMin));
+        TTempTree t;
+        const std::string body = Bytes(c.size, 11);
+        t.Write(std::string("d/a") + c.ext, body);
+        t.Write(std::string("d/b") + c.ext, body);
+        t.Write(std::string("d/c") + c.ext, body);
+        TSearchRun run = OneFolder(t.Path("d/"));
+        run.options.contentMin = static_cast<uint8_t>(c.contentMin);
+        state.Set(SearchState::Running);
+        {
+            TFileSearch s = Search(run);
+            EXPECT_EQ(s.Execute(), 2);
+            ASSERT_EQ(s.Results().size(), 3u);
+            for (const TFileItem& i : s.Results()) EXPECT_EQ(i.rec.similarity, 100) << i.name;
+        }
+        run.includeIdentical = false;
+        TFileSearch s = Search(run);
+        EXPECT_EQ(s.Execute(), 0);
+    }
+}
+
+// What was skipped is counted and said in the status text at the end.
+TEST_F(SearchRunTest, SkippedFilesAreCountedAndReported) {
+    tree.Write("d/a", "same");
+    tree.Write("d/b", "same");
+    tree.Write("d/c", "same");
+    TSearchRun run = OneFolder(tree.Path("d/"));
+    run.base2 = tree.Path("missing/");
+    state.Set(SearchState::Running);
+    TFileSearch s = Search(run);
+    bool removed = false;
+    // Once the list is made, one file goes away and cannot be read.
+    host.onPump = [&] {
+        if (!removed && host.memo.size() >= 3) removed = ::unlink(tree.Path("d/b").c_str()) == 0;
+    };
+    EXPECT_EQ(s.Execute(), 1);
+    ASSERT_TRUE(removed);
+    EXPECT_EQ(s.Skipped().unreadableBases, 1u);
+    EXPECT_EQ(s.Skipped().unreadableFiles, 1u);
+    EXPECT_EQ(host.memo.back(), u"Übersprungen (nicht lesbare Basisordner: 1, nicht lesbare Dateien: 1)");
+}
+
 TEST_F(SearchRunTest, LimitStopsInTheMiddleOfABlock) {
     for (int i = 0; i < 5; ++i) tree.Write("d/a" + std::to_string(i), "same");
     for (int i = 0; i < 3; ++i) tree.Write("d/b" + std::to_string(i), "other");

@@ -2,7 +2,11 @@
 
 #include "engine/FileWalk.h"
 
+#include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -30,11 +34,12 @@ protected:
     TRunControl control{state, host};
     TFileList list;
 
-    void Walk(const std::string& folder, const std::string& relBase, bool subfolders = true,
-              std::vector<std::string> protectedFolders = {}) {
+    TSkipCounts Walk(const std::string& folder, const std::string& relBase, bool subfolders = true,
+                     std::vector<std::string> protectedFolders = {}) {
         TWalkContext ctx{list, filter, relBase, subfolders, std::move(protectedFolders), control, u"read ", {}};
         state.Set(SearchState::Running);
         WalkFolder(ctx, folder);
+        return ctx.skipped;
     }
 };
 
@@ -95,11 +100,96 @@ TEST_F(FileWalkTest, OverlongFolderContributesNoFilesButIsStillWalked) {
     const std::size_t pad = 4093 - tree.Path(rel + "/").size();
     rel += "/" + std::string(pad - 1, 'p');
     ASSERT_EQ(tree.Path(rel + "/").size(), 4093u);
-    tree.Write(rel + "/lost.txt", "x");
+    // Its full path is over the limit: written relative to the folder.
+    {
+        tree.Folder(rel);
+        const int folderFd = ::open(tree.Path(rel).c_str(), O_RDONLY | O_DIRECTORY);
+        ASSERT_GE(folderFd, 0);
+        const int fd = ::openat(folderFd, "lost.txt", O_WRONLY | O_CREAT, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, "x", 1), 1);
+        ::close(fd);
+        ::close(folderFd);
+    }
     tree.Write(rel.substr(0, rel.rfind('/')) + "/kept.txt", "x");
-    Walk(tree.Path("d/"), tree.Path("d/"));
+    const TSkipCounts skipped = Walk(tree.Path("d/"), tree.Path("d/"));
     ASSERT_EQ(list.size(), 1u);
     EXPECT_NE(list[0].name.find("kept.txt"), std::string::npos);
+    EXPECT_EQ(skipped.tooLongPaths, 1u);
+}
+
+TEST_F(FileWalkTest, FilesOfTwoGibibytesAndMoreAreCollected) {
+    for (const char* name : {"d/a", "d/b"}) std::filesystem::resize_file(tree.Write(name, "x"), 2ULL << 30);
+    std::filesystem::resize_file(tree.Write("d/huge", "x"), 5ULL << 30);
+    Walk(tree.Path("d/"), tree.Path("d/"));
+    SortFileList(list);
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"a", "b", "huge"}));
+    list.clear();
+    filter.maxKb = 3000000; // a real bound above 2 GiB
+    Walk(tree.Path("d/"), tree.Path("d/"));
+    SortFileList(list);
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"a", "b"}));
+}
+
+// A subfolder replaced after its parent was listed is not entered: neither a
+// link to a folder outside the base nor another folder moved into its place.
+TEST_F(FileWalkTest, FolderSwappedDuringTheWalkIsNotFollowed) {
+    struct TCase {
+        const char* label;
+        std::function<void(const TTempTree&)> swap;
+    } cases[] = {
+        {"symbolic link",
+         [](const TTempTree& t) {
+             std::filesystem::rename(t.Path("d/sub"), t.Path("away"));
+             std::filesystem::create_directory_symlink(t.Path("outside"), t.Path("d/sub"));
+         }},
+        {"other folder",
+         [](const TTempTree& t) {
+             std::filesystem::rename(t.Path("d/sub"), t.Path("away"));
+             std::filesystem::rename(t.Path("outside"), t.Path("d/sub"));
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        TTempTree t;
+        t.Write("d/top.txt", "t");
+        t.Write("d/sub/inside.txt", "i");
+        t.Write("outside/secret.txt", "s");
+        struct TSwappingHost : ISearchHost {
+            std::string trigger;
+            std::function<void()> swap;
+            void LogLine(const std::u16string& text) override {
+                if (text == U16(trigger) && swap) std::exchange(swap, nullptr)();
+            }
+        } swapping;
+        swapping.trigger = t.Path("d/sub/");
+        swapping.swap = [&] { c.swap(t); };
+        TRunControl swapControl{state, swapping};
+        TFileList found;
+        TWalkContext ctx{found, filter, t.Path("d/"), true, {}, swapControl, u"", {}};
+        state.Set(SearchState::Running);
+        WalkFolder(ctx, t.Path("d/"));
+        EXPECT_EQ(Names(found), std::vector<std::string>{"top.txt"});
+        EXPECT_EQ(ctx.skipped.unreadableFolders, 1u);
+    }
+}
+
+// What the walk leaves out is counted by reason.
+TEST_F(FileWalkTest, SkippedFoldersAreCounted) {
+    EXPECT_EQ(Walk(tree.Path("missing/"), tree.Path("missing/")).unreadableBases, 1u);
+    EXPECT_EQ(Walk("/proc/", "/proc/").pseudoFileSystems, 1u);
+    EXPECT_TRUE(list.empty());
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop the superuser";
+    tree.Write("d/a.txt", "a");
+    tree.Write("d/closed/b.txt", "b");
+    tree.Write("d/closed2/c.txt", "c");
+    ::chmod(tree.Path("d/closed").c_str(), 0);
+    ::chmod(tree.Path("d/closed2").c_str(), 0);
+    const TSkipCounts skipped = Walk(tree.Path("d/"), tree.Path("d/"));
+    ::chmod(tree.Path("d/closed").c_str(), 0700);
+    ::chmod(tree.Path("d/closed2").c_str(), 0700);
+    EXPECT_EQ(Names(list), std::vector<std::string>{"a.txt"});
+    EXPECT_EQ(skipped.unreadableFolders, 2u);
 }
 
 TEST_F(FileWalkTest, CancelStopsTheWalk) {
