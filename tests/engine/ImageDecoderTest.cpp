@@ -8,10 +8,14 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <thread>
 
 using namespace imagedecoder;
 
@@ -28,6 +32,52 @@ std::string JpegDeclaring(uint16_t w, uint16_t h) {
     jpeg[sof + 8] = static_cast<char>(w & 0xFF);
     return jpeg;
 }
+
+// A real PNG of w x h black pixels in a few hundred KB: the zlib stream repeats
+// "258 more zero bytes" codes of the fixed Huffman table.
+std::string BlackPngBomb(uint32_t w, uint32_t h) {
+    std::string out;
+    uint32_t acc = 0;
+    int bits = 0;
+    auto put = [&](uint32_t value, int n) {
+        acc |= value << bits;
+        bits += n;
+        for (; bits >= 8; bits -= 8, acc >>= 8) out += static_cast<char>(acc & 0xFF);
+    };
+    auto code = [&](uint32_t c, int n) { // Huffman codes go most significant bit first
+        uint32_t r = 0;
+        for (int i = 0; i < n; ++i) r = (r << 1) | ((c >> i) & 1);
+        put(r, n);
+    };
+    const uint64_t raw = uint64_t(h) * (1 + uint64_t(w) * 3); // a filter byte and RGB per row, all zero
+    out = "\x78\x01";
+    put(1, 1);     // last block
+    put(1, 2);     // fixed Huffman codes
+    code(0x30, 8); // literal 0
+    uint64_t left = raw - 1;
+    for (; left >= 258; left -= 258) {
+        code(0xC5, 8); // length 258
+        code(0, 5);    // distance 1
+    }
+    for (; left > 0; --left) code(0x30, 8);
+    code(0, 7); // end of block
+    if (bits > 0) out += static_cast<char>(acc & 0xFF);
+    const uint32_t adler = (static_cast<uint32_t>(raw % 65521) << 16) | 1;
+    std::string ihdr = Be32(w) + Be32(h) + std::string("\x08\x02\x00\x00\x00", 5);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", ihdr) + PngChunk("IDAT", out + Be32(adler)) +
+           PngChunk("IEND", "");
+}
+
+// Counts the rows a decode hands over.
+class TRowCounter : public IRowSink {
+public:
+    bool Begin(int32_t, int32_t h) override {
+        height = h;
+        return true;
+    }
+    void Row(const uint8_t*) override { ++rows; }
+    int32_t height = 0, rows = 0;
+};
 
 long PeakRssKb() {
     rusage u{};
@@ -154,4 +204,66 @@ TEST(ImageDecoder, TruncatedJpegIsTheDecodersCall) {
     ASSERT_TRUE(bmp.has_value());
     EXPECT_EQ(bmp->width, 320);
     EXPECT_EQ(bmp->height, 240);
+}
+
+TEST(ImageDecoder, DecodesShareTheMemoryBudget) {
+    // 16 MB decoded each: within a 40 MB budget at most two at a time, and a
+    // picture above the whole budget is decoded alone.
+    TTempTree tree;
+    std::vector<std::string> files;
+    for (int i = 0; i < 6; ++i) files.push_back(tree.Write("p" + std::to_string(i) + ".png", BlackPngBomb(2000, 2000)));
+    files.push_back(tree.Write("large.png", BlackPngBomb(3500, 3500)));
+    const int64_t old = MemoryBudget();
+    SetMemoryBudget(int64_t(40) << 20);
+    ResetMemoryBudgetPeak();
+    std::vector<std::future<int32_t>> decodes;
+    for (const std::string& file : files)
+        decodes.push_back(std::async(std::launch::async, [file] {
+            TRowCounter rows;
+            return DecodeRows(file, rows) && rows.rows == rows.height ? rows.rows : -1;
+        }));
+    std::vector<int32_t> rows;
+    for (auto& d : decodes) rows.push_back(d.get());
+    SetMemoryBudget(old);
+    EXPECT_EQ(rows, (std::vector<int32_t>{2000, 2000, 2000, 2000, 2000, 2000, 3500}));
+    EXPECT_EQ(MemoryBudgetPeak(), int64_t(3500) * 3500 * 4); // the large one, alone
+}
+
+TEST(ImageDecoder, DecompressionBombsStayWithinTheBudget) {
+    // Four small files declaring 144 MB pictures, decoded on four threads in a
+    // child process whose peak memory is measured. Without the budget the
+    // four would be in memory at once.
+    TTempTree tree;
+    std::vector<std::string> files;
+    for (int i = 0; i < 4; ++i)
+        files.push_back(tree.Write("bomb" + std::to_string(i) + ".png", BlackPngBomb(6000, 6000)));
+    ASSERT_LT(std::filesystem::file_size(files[0]), 1u << 20);
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SetMemoryBudget(int64_t(160) << 20);
+        const long before = PeakRssKb();
+        std::vector<std::thread> threads;
+        std::atomic<int> decoded{0};
+        for (const std::string& file : files)
+            threads.emplace_back([&decoded, file] {
+                TRowCounter rows;
+                if (DecodeRows(file, rows) && rows.rows == 6000) ++decoded;
+            });
+        for (std::thread& t : threads) t.join();
+        const long result[2] = {decoded.load(), PeakRssKb() - before};
+        const bool sent = ::write(channel[1], result, sizeof result) == sizeof result;
+        std::_Exit(sent ? 0 : 1);
+    }
+    ::close(channel[1]);
+    long result[2] = {0, 0};
+    const bool received = ::read(channel[0], result, sizeof result) == sizeof result;
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(received);
+    EXPECT_EQ(result[0], 4) << "pictures decoded";
+    EXPECT_LT(result[1], 300 * 1024) << "KB more at peak";
 }
