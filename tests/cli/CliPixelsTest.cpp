@@ -46,3 +46,19 @@ TEST(CliPixels, FindsResizedCopiesAndOnlyLooksAtPictures) {
     r = Cli({"--pixels=yes", folder});
     EXPECT_EQ(r.status, 2);
 }
+
+// The image plugins warn about damaged pictures through Qt; --quiet silences that too.
+TEST(CliPixels, QuietSilencesTheImagePlugins) {
+    TTempTree tree;
+    const std::string jpeg = Encoded(PhotoLike(320, 240, 5), "jpeg", 90);
+    tree.Write("p/cut.jpg", jpeg.substr(0, jpeg.size() / 2));
+    tree.Write("p/whole.jpg", jpeg);
+    const QString folder = QString::fromStdString(tree.Path("p"));
+
+    TCliRun r = Cli({"--pixels", folder});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("JPEG"), std::string::npos) << r.err; // the warning that --quiet must hide
+    r = Cli({"--pixels", "--quiet", folder});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+}

@@ -10,7 +10,9 @@ struct TCliRun {
     std::string out, err;
 };
 
-inline TCliRun RunCli(const QStringList& args, const char* locale, int timeoutMs = 120000) {
+// outputFile: where standard output goes instead of being collected (a full disk, a terminal).
+inline TCliRun RunCli(const QStringList& args, const char* locale, const QString& outputFile = {},
+                      int timeoutMs = 120000) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("LC_ALL", locale);
@@ -19,6 +21,7 @@ inline TCliRun RunCli(const QStringList& args, const char* locale, int timeoutMs
     p.setProgram(QUILLON_CLI);
     p.setArguments(args);
     p.setStandardInputFile(QProcess::nullDevice());
+    if (!outputFile.isEmpty()) p.setStandardOutputFile(outputFile);
     p.start();
     p.waitForFinished(timeoutMs);
     return {p.exitCode(), p.readAllStandardOutput().toStdString(), p.readAllStandardError().toStdString()};

@@ -2,6 +2,9 @@
 #include "tests/cli/CliRun.h"
 #include "tests/support/TempTree.h"
 
+#include <filesystem>
+
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -101,4 +104,106 @@ TEST_F(CliTest, OptionsReachTheSearch) {
     EXPECT_EQ(r.out, "");
     r = Cli({"--certain=" + Q(tree.Path("d/sub/b.txt")), "--quiet", Q(tree.Path("d"))});
     EXPECT_EQ(r.out, tree.Path("d/sub/b.txt") + "\n" + tree.Path("d/a.txt") + "\n");
+}
+
+// Values outside what the start page takes are refused, never moved into range.
+TEST_F(CliTest, OutOfRangeValuesAreRefused) {
+    struct TCase {
+        QStringList args;
+        const char* message;
+    } cases[] = {
+        {{"--contents=45"}, "--contents needs a percentage from 60 to 100"},
+        {{"--contents=101"}, "--contents needs a percentage from 60 to 100"},
+        {{"--names=0"}, "--names needs a percentage from 60 to 100"},
+        {{"--min-kb=9007199254740992"}, "--min-kb needs a number of KB from 0 to 9007199254740991"},
+        {{"--max-kb=-1"}, "--max-kb needs a number of KB"},
+        {{"--min-kb=5", "--max-kb=4"}, "--min-kb is larger than --max-kb"},
+        {{"--null", "--format=json"}, "--null goes with the text format only"},
+        {{"-x"}, "unknown option -x"},
+    };
+    for (const TCase& c : cases) {
+        TCliRun r = Cli(c.args + QStringList{Q(tree.Path("d"))});
+        EXPECT_EQ(r.status, 2) << c.message;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "") << c.message;
+    }
+    // Sizes are 64-bit: 3,000,000 KB is a real lower bound, and 0 for the maximum means none.
+    TCliRun r = Cli({"--min-kb=3000000", "--quiet", Q(tree.Path("d"))});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    r = Cli({"--max-kb=0", "--quiet", Q(tree.Path("d"))});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, tree.Path("d/a.txt") + "\n" + tree.Path("d/sub/b.txt") + "\n");
+    for (const char* edge : {"--contents=60%", "--names=60", "--min-kb=9007199254740991"})
+        EXPECT_EQ(Cli({edge, "--quiet", Q(tree.Path("d"))}).status, 0) << edge;
+}
+
+TEST_F(CliTest, HelpAndDashNames) {
+    for (const char* help : {"-h", "--help"}) {
+        TCliRun r = Cli({help});
+        EXPECT_EQ(r.status, 0) << help;
+        EXPECT_EQ(r.out.rfind("Usage: quillon-cli", 0), 0u) << help;
+        EXPECT_EQ(r.err, "");
+    }
+    // A folder whose name begins with a dash, after --.
+    tree.Write("-h/one", "x");
+    tree.Write("-h/two", "x");
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(Q(tree.Root()));
+    TCliRun r = Cli({"--quiet", "--", "-h"});
+    QDir::setCurrent(before);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, tree.Path("-h/one") + "\n" + tree.Path("-h/two") + "\n");
+}
+
+// Folder arguments as the file system sees them: names with blanks used as given,
+// "link/.." through the link, a file named as a folder said to be no folder.
+TEST_F(CliTest, FolderArguments) {
+    tree.Write("blank /p", "pair");
+    tree.Write("blank /q", "pair");
+    std::filesystem::create_symlink(tree.Path("d/sub"), tree.Path("link"));
+    struct TCase {
+        std::string folder;
+        std::string out;
+    } cases[] = {
+        {tree.Path("blank "), tree.Path("blank /p") + "\n" + tree.Path("blank /q") + "\n"},
+        {tree.Path("link/.."), tree.Path("d/a.txt") + "\n" + tree.Path("d/sub/b.txt") + "\n"},
+        {" " + tree.Path("d/sub") + " ", ""}, // no such name: trimmed
+    };
+    for (const TCase& c : cases) {
+        TCliRun r = Cli({"--quiet", Q(c.folder)});
+        EXPECT_EQ(r.status, 0) << c.folder << r.err;
+        EXPECT_EQ(r.out, c.out) << c.folder;
+    }
+
+    for (const std::string& file : {tree.Path("d/a.txt"), tree.Path("d/a.txt/")}) {
+        TCliRun r = Cli({Q(file)});
+        EXPECT_EQ(r.status, 1) << file;
+        EXPECT_NE(r.err.find("Der Pfad #1 ist kein Ordner."), std::string::npos) << r.err;
+    }
+    TCliRun r = Cli({Q(tree.Path("d")), Q(tree.Path("d/c.txt"))}, "en_US.UTF-8");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Path #2 is not a folder."), std::string::npos) << r.err;
+}
+
+TEST_F(CliTest, BaseScopeAfterTheSecondFolderIsDropped) {
+    // d/sub inside d: answered with yes, d alone is searched, and pairs from
+    // different folders still count.
+    TCliRun r = Cli({"--scope=bases", "--yes", "--quiet", Q(tree.Path("d")), Q(tree.Path("d/sub"))});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, tree.Path("d/a.txt") + "\n" + tree.Path("d/sub/b.txt") + "\n");
+}
+
+// Linux names may hold every character but the delimiter.
+TEST_F(CliTest, CertainFileWithWildcardCharacters) {
+    const std::string odd = tree.Write("d/x/a?b*c\"d<e>f|g.txt", "same");
+    TCliRun r = Cli({"--certain=" + Q(odd), "--quiet", Q(tree.Path("d"))});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, odd + "\n" + tree.Path("d/a.txt") + "\n" + tree.Path("d/sub/b.txt") + "\n");
+}
+
+TEST_F(CliTest, WhatTheWalkSkippedIsSaid) {
+    TCliRun r = Cli({"/proc"}, "en_US.UTF-8");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("Skipped (pseudo file systems: 1)"), std::string::npos) << r.err;
 }
