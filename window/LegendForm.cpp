@@ -8,6 +8,9 @@
 #include "window/MarkPictures.h"
 
 #include <QPointer>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace {
 
@@ -20,8 +23,12 @@ QPointer<TLegendForm> legend;
 } // namespace
 
 TLegendForm::TLegendForm(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), ui(std::make_unique<Ui::TLegendForm>()) {
+    // A tool window of the main window: above it, not above other programs or
+    // the main window's dialogs, and never taking the keyboard when it appears.
+    : QWidget(parent, Qt::Tool), ui(std::make_unique<Ui::TLegendForm>()) {
     ui->setupUi(this);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFocusPolicy(Qt::NoFocus);
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, ColorRefToQColor(65536));
     setPalette(pal);
@@ -52,15 +59,33 @@ TLegendForm* LegendForm(QWidget* mainWindow) {
     return legend;
 }
 
+QPoint LegendPlace(const QRect& main, const QRect& list, const QSize& legend, const QRect& screen) {
+    constexpr int gap = 8;
+    // Beside the main window, level with its list, where the screen has room.
+    const int top = std::clamp(list.top(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - legend.height()));
+    if (main.right() + gap + legend.width() <= screen.right() + 1) return {main.right() + 1 + gap, top};
+    if (main.left() - gap - legend.width() >= screen.left()) return {main.left() - gap - legend.width(), top};
+    // Otherwise in the list's bottom right corner, clear of the buttons above
+    // the list and of its scroll bar.
+    constexpr int scrollRoom = 24;
+    return {std::max(list.left(), list.right() + 1 - legend.width() - scrollRoom),
+            std::max(list.top(), list.bottom() + 1 - legend.height() - gap)};
+}
+
 void ShowLegend(QWidget* mainWindow) {
     TLegendForm* form = LegendForm(mainWindow);
     if (form->isVisible()) return;
     form->SetTexts();
-    form->show();
     if (mainWindow) {
         const QRect main = mainWindow->frameGeometry();
-        form->move(main.left() + main.width() - form->frameGeometry().width() - 60, main.top() + 60);
+        auto* list = mainWindow->findChild<QWidget*>(QStringLiteral("SelBoxPanelA"));
+        const QRect listRect = list && list->isVisible() ? QRect(list->mapToGlobal(QPoint(0, 0)), list->size()) : main;
+        QScreen* screen = mainWindow->screen();
+        const QRect area = screen ? screen->availableGeometry() : main;
+        const QSize frame = form->frameGeometry().size().expandedTo(form->sizeHint());
+        form->move(LegendPlace(main, listRect, frame, area));
     }
+    form->show();
 }
 
 void HideLegend() {

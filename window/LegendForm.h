@@ -1,5 +1,6 @@
 #pragma once
 // The legend window: what the four mark pictures of the result list mean.
+#include <QRect>
 #include <QWidget>
 
 #include <memory>
@@ -23,8 +24,11 @@ private:
 
 // The legend window, created on first use with the main window as its owner.
 TLegendForm* LegendForm(QWidget* mainWindow);
-// When hidden: refresh its text, show it and place it near the main window's
-// top right corner (60 pixels in from its right edge, 60 down from its top).
+// Where the legend goes: beside the main window, level with its list, when the
+// screen has room there; otherwise in the list's bottom right corner, so it
+// never covers the buttons above the list.
+QPoint LegendPlace(const QRect& main, const QRect& list, const QSize& legend, const QRect& screen);
+// When hidden: refresh its text, place it by LegendPlace and show it.
 void ShowLegend(QWidget* mainWindow);
 void HideLegend();
 bool IsLegendVisible();

@@ -91,7 +91,19 @@ void TMainWindow::SetUpMenus() {
     connect(u.DateViewDate1, &QAction::triggered, this, [this] { resultView_.DateViewClick(DateMode::Date); });
     connect(u.DateViewTime1, &QAction::triggered, this, [this] { resultView_.DateViewClick(DateMode::DateTime); });
     connect(u.Exit1, &QAction::triggered, this, &QWidget::close);
+    u.Legend1->setCheckable(true);
     connect(u.Legend1, &QAction::triggered, this, &TMainWindow::Legend1Click);
+    // The legend's own close button hides it too: the check mark is read when the menu opens.
+    connect(u.View1, &QMenu::aboutToShow, this, [this] { ui_->Legend1->setChecked(IsLegendVisible()); });
+    // The legend explains the result list: it goes away with it and comes back with it.
+    connect(u.PageControl, &QTabWidget::currentChanged, this, [this] {
+        if (ui_->PageControl->currentWidget() == ui_->StartSheet) {
+            legendOnResultPage_ = IsLegendVisible();
+            HideLegend();
+        } else if (legendOnResultPage_) {
+            ShowLegend(this);
+        }
+    });
     connect(u.About1, &QAction::triggered, this, [this] { ShowAboutBox(this); });
     connect(u.WebPage1, &QAction::triggered, this, [] { OpenHelpPage(QStringLiteral("index.html")); });
     auto savePhrases = [this](bool onlyMissing) {
@@ -115,15 +127,21 @@ void TMainWindow::BuildLanguageMenu() {
     auto* group = new QActionGroup(menu);
     TPhraseSystem* system = PhraseSystem();
     if (!system) return;
+    const std::vector<TLanguageInfo> languages = system->Languages();
     for (const TLanguageMenuEntry& entry : system->BuildLanguageMenu(true)) {
+        if (entry.languageIndex < 0 || entry.languageIndex >= int(languages.size())) continue;
+        const QString code = QString::fromStdString(languages[entry.languageIndex].code);
         QAction* a = menu->addAction(QString::fromStdU16String(entry.caption));
-        a->setData(entry.languageIndex);
+        // Each language keeps its own name in every program language, and is found by its code.
+        KeepUntranslated(a);
+        a->setData(code);
         a->setCheckable(true);
         group->addAction(a);
-        connect(a, &QAction::triggered, this, [this, a] {
-            const std::string code = LanguageMenuClick(a->text().toStdU16String());
-            if (code.empty()) return;
-            WriteSetting(QStringLiteral("Language"), QString::fromStdString(code));
+        connect(a, &QAction::triggered, this, [this, code] {
+            SetProgramLanguage(code.toStdString());
+            const TPhraseSystem* system = PhraseSystem();
+            if (!system) return;
+            WriteSetting(QStringLiteral("Language"), QString::fromStdString(ParentCode(system->CurrentCode())));
             RefreshAfterLanguageSwitch();
         });
     }
@@ -146,10 +164,13 @@ void TMainWindow::RefreshAfterLanguageSwitch() {
     helpFont.setPointSize(current == "ZH" ? 10 : font().pointSize());
     u.HelpLabel1->setFont(helpFont);
     u.HelpLabel2->setFont(helpFont);
-    for (QAction* a : u.Language1->actions())
-        a->setChecked(system && system->IndexOfLanguage(ParentCode(current)) == a->data().toInt());
+    const QString shown = QString::fromStdString(ParentCode(current));
+    for (QAction* a : u.Language1->actions()) a->setChecked(a->data().toString() == shown);
     RefreshLegendTexts();
     startPage_.UpdateFindCaption();
 }
 
-void TMainWindow::Legend1Click() { ToggleLegend(this); }
+void TMainWindow::Legend1Click() {
+    ToggleLegend(this);
+    ui_->Legend1->setChecked(IsLegendVisible());
+}

@@ -47,4 +47,5 @@ private:
     TResultView resultView_;
     TStartPage startPage_;
     TSearchController search_;
+    bool legendOnResultPage_ = false;
 };

@@ -51,6 +51,7 @@ public:
     const std::string& RelBase() const { return relBase_; }
     bool ShowSimilarity() const { return showSimilarity_; }
     int WidestName() const { return widestName_; }
+    void SetWidestName(int width) { widestName_ = width; }
 
     // Changes a row's mark through the rules above; repaints only that row.
     bool Cycle(int row);

@@ -17,6 +17,9 @@
 #include <QScrollBar>
 #include <QUrl>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 // A result box: owner-drawn rows of fixed height and no vertical scroll bar of
@@ -37,6 +40,8 @@ QListView* MakeResultBox(QWidget* parent, const char* name, QAbstractItemDelegat
 }
 
 constexpr uint32_t StatusPanelColour = 14737632;
+// Room after the widest name, so its end is not flush with the edge.
+constexpr int NameRoom = 20;
 
 } // namespace
 
@@ -63,6 +68,9 @@ void TResultView::SetUp() {
     u.ScrollBar->setVisible(false);
 
     connect(u.ScrollBar, &QScrollBar::valueChanged, this, &TResultView::ScrollBarScroll);
+    for (QListView* box : {mainBox_, sideBox_})
+        connect(box->verticalScrollBar(), &QScrollBar::valueChanged, this, [this, box] { BoxTopChanged(box); });
+    mainBox_->horizontalScrollBar()->installEventFilter(this);
     connect(&boxSyncTimer_, &QTimer::timeout, this, &TResultView::BoxSyncTimerTimer);
 
     auto* popup = new QMenu(window_);
@@ -104,19 +112,38 @@ void TResultView::SetUp() {
 }
 
 void TResultView::SetResults(TResultList rows, const std::string& relBase, bool showSimilarity) {
-    // Only names that could be wider than the widest so far are measured.
+    // Measuring every name froze the window before large lists: only the
+    // longest names in bytes are measured now, and the rows that come into
+    // view widen the range when they turn out wider (RefineVisibleWidths).
+    constexpr std::size_t kMeasured = 32;
+    std::vector<std::size_t> longest(rows.size());
+    for (std::size_t i = 0; i < longest.size(); ++i) longest[i] = i;
+    const std::size_t measured = std::min(kMeasured, longest.size());
+    std::partial_sort(longest.begin(), longest.begin() + measured, longest.end(),
+                      [&](std::size_t a, std::size_t b) { return rows[a].name.size() > rows[b].name.size(); });
     const QFontMetrics metrics(mainBox_->font());
     int widest = 0;
-    std::size_t widestChars = 0;
-    for (const TFileItem& row : rows) {
-        if (row.name.size() * 2 <= widestChars) continue;
-        const int w = metrics.horizontalAdvance(DisplayPath(row.name));
-        if (w > widest) {
-            widest = w;
-            widestChars = row.name.size();
-        }
-    }
-    model_.SetResults(std::move(rows), relBase, showSimilarity, widest + 20);
+    for (std::size_t i = 0; i < measured; ++i)
+        widest = std::max(widest, metrics.horizontalAdvance(DisplayPath(rows[longest[i]].name)));
+    model_.SetResults(std::move(rows), relBase, showSimilarity, widest + NameRoom);
+    RefineVisibleWidths();
+}
+
+void TResultView::RefineVisibleWidths() {
+    const int rows = model_.rowCount();
+    if (rows == 0) return;
+    const int top = mainBox_->verticalScrollBar()->value();
+    const int last = std::min(rows, top + mainBox_->viewport()->height() / ResultRowHeight + 2);
+    const QFontMetrics metrics(mainBox_->font());
+    int widest = model_.WidestName();
+    for (int r = std::max(0, top); r < last; ++r)
+        widest = std::max(widest, metrics.horizontalAdvance(DisplayPath(model_.Row(r).name)) + NameRoom);
+    if (widest == model_.WidestName()) return;
+    model_.SetWidestName(widest);
+    // Uniform rows: the new width applies to all of them; the top row stays.
+    const QSignalBlocker quiet(mainBox_->verticalScrollBar());
+    mainBox_->doItemsLayout();
+    mainBox_->verticalScrollBar()->setValue(top);
 }
 
 void TResultView::RefreshTexts() {
@@ -142,21 +169,46 @@ int TResultView::SelectedRow() const {
 
 void TResultView::SetScrollRange() {
     QScrollBar* bar = ui_.ScrollBar;
-    const int rows = model_.rowCount();
-    if (rows == 0) {
+    if (model_.rowCount() == 0) {
         bar->setVisible(false);
         return;
     }
-    const int visible = std::max(1, mainBox_->viewport()->height() / ResultRowHeight);
-    bar->setRange(0, rows - 1);
-    bar->setPageStep(std::min(visible, rows - 1));
+    UpdateScrollPage();
     bar->setValue(0);
     bar->setVisible(true);
+}
+
+void TResultView::UpdateScrollPage() {
+    // A page of rows ends the range: the last position shows the last row at
+    // the bottom, as far as the boxes themselves can scroll.
+    QScrollBar* bar = ui_.ScrollBar;
+    const int rows = model_.rowCount();
+    const int visible = std::max(1, mainBox_->viewport()->height() / ResultRowHeight);
+    const int page = std::max(1, std::min(visible, rows - 1));
+    bar->setPageStep(page);
+    bar->setRange(0, std::max(0, rows - page));
 }
 
 void TResultView::ScrollBarScroll(int value) {
     mainBox_->verticalScrollBar()->setValue(value);
     sideBox_->verticalScrollBar()->setValue(value);
+}
+
+void TResultView::BoxTopChanged(QListView* box) {
+    // Keys, clicks and the selection move a box by themselves: the shared
+    // bar and the other box follow every change of the top row.
+    const int top = box->verticalScrollBar()->value();
+    if (ui_.ScrollBar->value() != top) ui_.ScrollBar->setValue(top);
+    ScrollBarScroll(top);
+    if (box == mainBox_) RefineVisibleWidths();
+}
+
+void TResultView::MatchSideBoxHeight() {
+    // The main box's horizontal scroll bar takes rows from its view; the side
+    // box gives up the same height, so both show the same rows.
+    QScrollBar* hbar = mainBox_->horizontalScrollBar();
+    const int bottom = hbar->isVisible() ? hbar->height() : 0;
+    ui_.SideBoxPanel->layout()->setContentsMargins(0, 0, 0, bottom);
 }
 
 void TResultView::BoxSyncTimerTimer() {
@@ -169,6 +221,13 @@ void TResultView::BoxSyncTimerTimer() {
 }
 
 bool TResultView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == mainBox_->horizontalScrollBar() &&
+        (event->type() == QEvent::Show || event->type() == QEvent::Hide || event->type() == QEvent::Resize))
+        MatchSideBoxHeight();
+    if (watched == mainBox_->viewport() && event->type() == QEvent::Resize && model_.rowCount() > 0) {
+        UpdateScrollPage();
+        RefineVisibleWidths();
+    }
     const bool mainView = watched == mainBox_->viewport();
     const bool sideView = watched == sideBox_->viewport();
     if (mainView || sideView) {
@@ -177,7 +236,8 @@ bool TResultView::eventFilter(QObject* watched, QEvent* event) {
             const auto* wheel = static_cast<QWheelEvent*>(event);
             const int steps = wheel->angleDelta().y() / 120;
             const int delta = steps != 0 ? -2 * steps : (wheel->angleDelta().y() > 0 ? -2 : 2);
-            ui_.ScrollBar->setValue(ui_.ScrollBar->value() + delta);
+            // From the row shown on top, whatever moved it last.
+            ui_.ScrollBar->setValue(mainBox_->verticalScrollBar()->value() + delta);
             ScrollBarScroll(ui_.ScrollBar->value());
             return true;
         }

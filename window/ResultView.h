@@ -30,7 +30,8 @@ public:
     QListView* SideBox() const { return sideBox_; }
     TBusyImage* BusyImage() const { return busy_; }
 
-    // A finished search's rows; the horizontal range follows the widest name.
+    // A finished search's rows; the horizontal range follows the widest name
+    // (estimated from the longest names, widened as wider rows come into view).
     void SetResults(TResultList rows, const std::string& relBase, bool showSimilarity);
     void ShowResultList();
     void ShowBusyImage();
@@ -44,6 +45,11 @@ protected:
 
 private:
     void ScrollBarScroll(int value);
+    void UpdateScrollPage();
+    void BoxTopChanged(QListView* box);
+    void MatchSideBoxHeight();
+    // Widens the horizontal range when a row in view is wider than measured.
+    void RefineVisibleWidths();
     void BoxSyncTimerTimer();
     int SelectedRow() const;
     void OpenFile1Click();

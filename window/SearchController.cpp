@@ -123,7 +123,10 @@ void TSearchController::SampleProgress() {
     TSampledHost::TSnapshot s = host_->Take();
     TBusyImage* busy = resultView_.BusyImage();
     if (s.logCleared) busy->Clear();
-    for (const std::u16string& line : s.newLogLines) busy->AddLine(Q(line));
+    QStringList added;
+    added.reserve(qsizetype(s.newLogLines.size()));
+    for (const std::u16string& line : s.newLogLines) added << Q(line);
+    busy->AddLines(added);
     if (s.memoChanged) {
         QStringList lines;
         for (const std::u16string& l : s.memo) lines << Q(l).replace(u'\r', u' ');
@@ -136,6 +139,9 @@ void TSearchController::SampleProgress() {
 }
 
 void TSearchController::RunFinished() {
+    // Closing finishes the run itself, and the thread's queued finished signal
+    // arrives afterwards: a run is finished once.
+    if (!worker_) return;
     Ui::TMainWindow& u = ui_;
     SampleProgress();
     sampleTimer_.stop();
@@ -208,5 +214,6 @@ void TSearchController::StopRunForClose() {
     if (host_) host_->shuttingDown.store(true);
     state_.Set(SearchState::CancelRequested);
     worker_->wait();
+    disconnect(worker_, &QThread::finished, this, &TSearchController::RunFinished);
     RunFinished();
 }

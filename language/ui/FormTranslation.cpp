@@ -131,8 +131,12 @@ void TranslateWidget(const TTranslator& tr, QWidget* w) {
     if (descend) TranslateChildren(tr, w);
 }
 
+constexpr const char* kKeepTextProperty = "quillonKeepText";
+
 void TranslateObject(const TTranslator& tr, QObject* object) {
-    if (auto* action = qobject_cast<QAction*>(object)) {
+    if (object->property(kKeepTextProperty).toBool()) {
+        TranslateChildren(tr, object);
+    } else if (auto* action = qobject_cast<QAction*>(object)) {
         TranslateAction(tr, action);
         TranslateChildren(tr, object);
     } else if (auto* widget = qobject_cast<QWidget*>(object)) {
@@ -150,6 +154,10 @@ void TranslateComponent(QObject* component, std::string_view from, std::string_v
     if (!component || system.GroupCount() == 0 || from == to) return;
     TTranslator tr{system, std::string(from), std::string(to)};
     TranslateObject(tr, component);
+}
+
+void KeepUntranslated(QObject* object) {
+    if (object) object->setProperty(kKeepTextProperty, true);
 }
 
 void InstallFormTranslator() {

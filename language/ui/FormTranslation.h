@@ -14,6 +14,9 @@ void TranslateComponent(QObject* component, std::string_view from, std::string_v
 // TranslateComponent from the base to the current language; every form calls it
 // once after its controls exist. It also makes language switches re-translate forms.
 void TranslateForm(QWidget* form);
+// The object's own texts stay as they are in every language (a language's own
+// name in the language menu, say); what lies below it is still translated.
+void KeepUntranslated(QObject* object);
 // Lets SwitchLanguage re-translate every open window.
 void InstallFormTranslator();
 // First label: trimmed text before the first carriage return; second: the rest.

@@ -47,19 +47,39 @@ private slots:
         QCOMPARE(VerticalGradientImage(top, bottom, 1).size(), QSize(16, 1));
     }
 
-    void legendPlacedNearTheMainWindowAndToggled() {
+    void legendPlace_data() {
+        QTest::addColumn<QRect>("main");
+        QTest::addColumn<QPoint>("expected");
+        const QRect screen(0, 0, 1280, 800);
+        // The list of each main window starts 200 pixels down, below the buttons.
+        QTest::newRow("room on the right") << QRect(100, 80, 800, 600) << QPoint(908, 280);
+        QTest::newRow("room on the left only") << QRect(400, 80, 860, 600) << QPoint(192, 280);
+        QTest::newRow("no room: list corner") << QRect(0, 0, 1280, 800) << QPoint(1280 - 24 - 200, 800 - 8 - 100);
+        QTest::newRow("low list: kept on screen") << QRect(100, 600, 800, 400) << QPoint(908, 700);
+    }
+    void legendPlace() {
+        QFETCH(QRect, main);
+        QFETCH(QPoint, expected);
+        const QRect list(main.left(), main.top() + 200, main.width(), main.height() - 200);
+        const QSize legend(200, 100);
+        const QPoint at = LegendPlace(main, list, legend, QRect(0, 0, 1280, 800));
+        QCOMPARE(at, expected);
+        // Never over the buttons above the list.
+        QVERIFY(!QRect(at, legend).intersects(QRect(main.left(), main.top(), main.width(), 200)));
+    }
+
+    void legendIsAToolWindowOfTheMainWindowAndToggles() {
         QWidget main;
-        main.setGeometry(100, 80, 800, 600);
+        main.setGeometry(100, 80, 400, 300);
         main.show();
         QVERIFY(!IsLegendVisible());
         ShowLegend(&main);
         QVERIFY(IsLegendVisible());
         TLegendForm* legend = LegendForm(&main);
-        QVERIFY(legend->windowFlags() & Qt::Tool);
-        QVERIFY(legend->windowFlags() & Qt::WindowStaysOnTopHint);
-        const QRect m = main.frameGeometry(), l = legend->frameGeometry();
-        QCOMPARE(l.left(), m.left() + m.width() - l.width() - 60);
-        QCOMPARE(l.top(), m.top() + 60);
+        QCOMPARE(legend->windowType(), Qt::Tool);
+        QVERIFY(!(legend->windowFlags() & Qt::WindowStaysOnTopHint)); // above its own window only
+        QCOMPARE(legend->parentWidget(), &main);
+        QVERIFY(legend->testAttribute(Qt::WA_ShowWithoutActivating));
         for (const char* name : {"KeepImage", "KeepHandImage", "DeleteImage", "DeletedImage"})
             QVERIFY(!legend->findChild<QLabel*>(name)->pixmap().isNull());
 

@@ -252,6 +252,10 @@ TEST_F(MainWindowTest, ClosingDuringARunStopsItWithoutResults) {
     QTest::qWait(200);
     window->close();
     EXPECT_FALSE(window->Search().Running());
+    // What the ended thread queued (its finished signal, the worker's deletion) is delivered after the close.
+    QTest::qWait(100);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(window->Search().Running());
     EXPECT_EQ(window->ResultView().Model().rowCount(), 0);
     EXPECT_TRUE(boxes.empty()); // no "found" or "nothing found" message on the way out
 }
@@ -314,6 +318,29 @@ TEST_F(MainWindowTest, LanguageSwitchRetranslatesTheStartPage) {
     EXPECT_NE(U().SubfoldersCheck->text(), german);
     window->SetProgramLanguageAndRefresh("DE");
     EXPECT_EQ(U().SubfoldersCheck->text(), german);
+}
+
+TEST_F(MainWindowTest, LanguageMenuWorksFromEveryLanguage) {
+    auto entry = [this](const QString& code) -> QAction* {
+        for (QAction* a : U().Language1->actions())
+            if (a->data().toString() == code) return a;
+        return nullptr;
+    };
+    QStringList names;
+    for (QAction* a : U().Language1->actions()) names << a->text();
+    ASSERT_GT(names.size(), 4);
+    // Away to a language with other letters and back again, by the menu alone.
+    for (const char* code : {"ZH", "EN", "EL", "RU", "DE"}) {
+        QAction* a = entry(QString::fromLatin1(code));
+        ASSERT_NE(a, nullptr) << code;
+        a->trigger();
+        EXPECT_EQ(ParentCode(PhraseSystem()->CurrentCode()), code);
+        EXPECT_TRUE(a->isChecked()) << code;
+        QStringList now;
+        for (QAction* b : U().Language1->actions()) now << b->text();
+        EXPECT_EQ(now, names) << code; // each entry shows its own name
+        EXPECT_EQ(ReadSetting(QStringLiteral("Language")), QString::fromLatin1(code));
+    }
 }
 
 } // namespace

@@ -196,6 +196,19 @@ private slots:
         QCOMPARE(t.memo->toPlainText(), longText);
     }
 
+    void keptObjectsShowTheirOwnTexts() {
+        TestForm t;
+        QAction* own = t.fileMenu->addAction("Datei"); // a name that happens to be a phrase too
+        KeepUntranslated(own);
+        KeepUntranslated(t.box);
+        TranslateForm(&t.form);
+        QVERIFY(SwitchLanguage("DE", "EN", ""));
+        QCOMPARE(own->text(), QString("Datei"));
+        QCOMPARE(t.box->title(), QString("Ordner"));
+        QCOMPARE(t.label->text(), QString("Folder:")); // what lies below a kept object still follows
+        QCOMPARE(t.exit->text(), QString("Exit"));
+    }
+
     void splitAtLineBreakFillsTwoLabels() {
         QLabel first, second("old");
         SplitAtLineBreak(u" Eins \r Zwei ", &first, &second);
