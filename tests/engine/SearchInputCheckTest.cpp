@@ -2,6 +2,8 @@
 
 #include "engine/SearchInputCheck.h"
 
+#include <filesystem>
+
 TEST(SearchInputCheck, ParsePercentAndMaxFiles) {
     struct P {
         const char* text;
@@ -45,7 +47,7 @@ TEST_F(SearchInputCheckTest, MessagesAndFocus) {
         {"invalid chars",
          [](TSearchInput& in) {
              in.certainFileChecked = true;
-             in.certainFileText = "a?b.txt";
+             in.certainFileText = std::string("a\0b.txt", 7);
          },
          u"Der Dateiname enthält unerlaubte Zeichen.", CheckFocus::CertainFileEd},
         {"no method", [](TSearchInput& in) { in.compareContents = false; },
@@ -260,5 +262,93 @@ TEST_F(SearchInputCheckTest, SettleAsksUntilTheRunIsSettled) {
         if (c.lastAsked == CheckQuestion::SystemFolders) {
             EXPECT_NE(lastQuestion.find(u"Windows-Ordner"), std::u16string::npos) << c.name;
         }
+    }
+}
+
+// Base folders as the file system sees them.
+TEST_F(SearchInputCheckTest, FolderNamesAreResolvedByTheFileSystem) {
+    tree.Folder("one/inner");
+    tree.Folder("blank ");
+    tree.Write("file.txt", "x");
+    std::filesystem::create_symlink(tree.Path("one/inner"), tree.Path("link"));
+    struct TCase {
+        const char* name;
+        std::string folder;
+        std::string base; // "" for a message
+        std::u16string message;
+    } cases[] = {
+        {"link/.. is the parent of the target", tree.Path("link/.."), tree.Path("one/"), u""},
+        {"a trailing blank that is part of the name", tree.Path("blank "), tree.Path("blank /"), u""},
+        {"blanks around a name that exists without them", "  " + tree.Path("one") + " ", tree.Path("one/"), u""},
+        {"a file", tree.Path("file.txt"), "", u"Der Pfad #1 ist kein Ordner.\r" + U16(tree.Path("file.txt"))},
+        {"a file with a delimiter", tree.Path("file.txt/"), "",
+         u"Der Pfad #1 ist kein Ordner.\r" + U16(tree.Path("file.txt/"))},
+    };
+    for (const TCase& c : cases) {
+        TSearchInput in = Input();
+        in.folder1 = c.folder;
+        const TCheckOutcome o = CheckSearchInput(in);
+        if (c.base.empty()) {
+            ASSERT_EQ(o.kind, TCheckOutcome::Kind::Message) << c.name;
+            EXPECT_EQ(o.text, c.message) << c.name;
+            EXPECT_EQ(o.focus, CheckFocus::BrowseFolder1) << c.name;
+        } else {
+            ASSERT_EQ(o.kind, TCheckOutcome::Kind::Run) << c.name;
+            EXPECT_EQ(o.run.base1, c.base) << c.name;
+        }
+    }
+
+    TSearchInput in = Input();
+    in.folderTwoChecked = true;
+    in.folder2 = tree.Path("file.txt");
+    const TCheckOutcome o = CheckSearchInput(in);
+    EXPECT_EQ(o.text, u"Der Pfad #2 ist kein Ordner.\r" + U16(tree.Path("file.txt")));
+    EXPECT_EQ(o.focus, CheckFocus::BrowseFolder2);
+
+    // A certain file through a link is the file the system opens.
+    const std::string letter = tree.Write("one/letter.txt", "x");
+    in = Input();
+    in.certainFileChecked = true;
+    in.certainFileText = tree.Path("link/../letter.txt");
+    const TCheckOutcome certain = CheckSearchInput(in);
+    ASSERT_EQ(certain.kind, TCheckOutcome::Kind::Run);
+    EXPECT_EQ(certain.run.options.certainFile, letter);
+}
+
+// Every character but NUL may be part of a Linux name.
+TEST_F(SearchInputCheckTest, CertainFileMayHoldWildcardCharacters) {
+    const std::string file = tree.Write("one/a?b*c\"d<e>f|g.txt", "x");
+    for (bool contents : {true, false}) {
+        TSearchInput in = Input();
+        in.certainFileChecked = true;
+        in.certainFileText = contents ? file : "a?b*c\"d<e>f|g.txt";
+        in.compareContents = contents;
+        in.compareNames = !contents;
+        const TCheckOutcome o = CheckSearchInput(in);
+        ASSERT_EQ(o.kind, TCheckOutcome::Kind::Run) << contents;
+        EXPECT_EQ(o.run.options.certainFile, in.certainFileText) << contents;
+    }
+}
+
+// Scope 2 compares across base folders; once the second is gone it becomes scope 1.
+TEST_F(SearchInputCheckTest, BaseScopeFollowsTheSecondFolder) {
+    struct TCase {
+        const char* name;
+        std::string folder2;
+        SearchScope scope;
+    } cases[] = {
+        {"two folders", tree.Folder("two"), SearchScope::DifferentBaseFolders},
+        {"the same folder again", tree.Path("one/."), SearchScope::DifferentFolders},
+        {"a nested folder, answered with Yes", tree.Folder("one/inner"), SearchScope::DifferentFolders},
+    };
+    for (const TCase& c : cases) {
+        TSearchInput in = Input();
+        in.folderTwoChecked = true;
+        in.folder2 = c.folder2;
+        in.scope = SearchScope::DifferentBaseFolders;
+        const TCheckOutcome o = SettleSearchInput(in, [](const std::u16string&) { return true; });
+        ASSERT_EQ(o.kind, TCheckOutcome::Kind::Run) << c.name;
+        EXPECT_EQ(o.run.options.scope, c.scope) << c.name;
+        EXPECT_EQ(in.scope, c.scope) << c.name; // the start page shows what was run
     }
 }
