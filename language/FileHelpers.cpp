@@ -31,7 +31,9 @@ int64_t FileSize64(const std::string& path) {
 }
 
 bool ReadWholeFile(const std::string& path, int64_t maxBytes, std::string& bytes) {
-    const platform::TReadFileOptions options{.followLinks = false,
+    // A link is read through, as opening a file by its name does everywhere
+    // else; what it points to must still be a regular file.
+    const platform::TReadFileOptions options{.followLinks = true,
                                              .extent = platform::ReadExtent::StatSize,
                                              .refuseEmpty = true,
                                              .sizeLimit = uint64_t(1) << 31,
@@ -91,7 +93,13 @@ std::string FindAssociatedProgram(const std::string& path) {
     if (!type) return {};
     std::string program;
     if (GAppInfo* app = g_app_info_get_default_for_type(type, FALSE)) {
-        if (const char* exe = g_app_info_get_executable(app)) program = exe;
+        // Desktop entries usually name a bare command; callers want the program's path.
+        if (const char* exe = g_app_info_get_executable(app)) {
+            if (gchar* found = g_find_program_in_path(exe)) {
+                program = found;
+                g_free(found);
+            }
+        }
         g_object_unref(app);
     }
     g_free(type);
@@ -104,6 +112,8 @@ std::array<std::vector<std::string>, 7> driveCache;
 
 void ResetDriveCache() {
     for (auto& c : driveCache) c.clear();
+    // The next question must see file systems mounted since the last one.
+    platform::ReloadMounts();
 }
 
 bool IsDriveOfType(const std::string& path, platform::DriveType type) {

@@ -1,14 +1,24 @@
 // The file-system helpers and the platform layer under them, on real files.
+// GIO before any Qt header: Qt's "signals" macro breaks GIO's declarations.
+#include <gio/gio.h>
+
 #include "tests/support/TempTree.h"
 
 #include "language/FileHelpers.h"
 #include "language/UserSettings.h"
 #include "platform/Mounts.h"
+#include "platform/PathUtil.h"
 
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
 
 TEST(FileHelpers, ExistenceSizeAndReading) {
     TTempTree t;
@@ -31,6 +41,21 @@ TEST(FileHelpers, ExistenceSizeAndReading) {
     ASSERT_EQ(::mkfifo(t.Path("fifo").c_str(), 0600), 0);
     EXPECT_FALSE(ReadWholeFile(t.Path("fifo"), 0, bytes)); // never blocks on a FIFO
     EXPECT_TRUE(bytes.empty());
+
+    // Links are read through; what they point to must still be a regular file.
+    const struct {
+        const char* link;
+        std::string target;
+        bool read;
+    } links[] = {{"to-file", f, true},
+                 {"to-fifo", t.Path("fifo"), false},
+                 {"to-folder", t.Root(), false},
+                 {"dangling", t.Path("none"), false}};
+    for (const auto& l : links) {
+        std::filesystem::create_symlink(l.target, t.Path(l.link));
+        EXPECT_EQ(ReadWholeFile(t.Path(l.link), 0, bytes), l.read) << l.link;
+        EXPECT_EQ(bytes, l.read ? "0123456789" : "") << l.link;
+    }
 }
 
 TEST(FileHelpers, ProtectionAndForcedDeletion) {
@@ -58,9 +83,13 @@ TEST(FileHelpers, ProtectionAndForcedDeletion) {
 }
 
 TEST(FileHelpers, ForbiddenCharactersAndDrives) {
-    EXPECT_FALSE(HasNoForbiddenChar("", ForbiddenNameChars));
-    EXPECT_TRUE(HasNoForbiddenChar("a:b.txt", ForbiddenNameChars));
-    EXPECT_FALSE(HasNoForbiddenChar("a|b.txt", ForbiddenNameChars));
+    const struct {
+        const char* name;
+        bool accepted;
+    } names[] = {{"", false},        {"a:b.txt", true}, {"a\\b.txt", true}, {"/home/user/a.txt", true},
+                 {"a|b.txt", false}, {"a*.txt", false}, {"a?.txt", false},  {"\"a\"", false},
+                 {"<a>", false}};
+    for (const auto& n : names) EXPECT_EQ(HasNoForbiddenChar(n.name, ForbiddenNameChars), n.accepted) << n.name;
 
     EXPECT_FALSE(IsDriveOfType("relative/path", platform::DriveType::Fixed));
     EXPECT_FALSE(IsDriveOfType("", platform::DriveType::Fixed));
@@ -92,4 +121,59 @@ TEST(UserSettings, OnlyStringValuesAreRead) {
     QSettings(QSettings::NativeFormat, QSettings::UserScope, "MORVEL", "Quillon").setValue("TestNumber", 5);
     EXPECT_EQ(ReadRegString(false, "TestNumber"), "");
     EXPECT_EQ(ReadRegString(false, "NoSuchValue"), "");
+}
+
+namespace {
+
+// Runs the check in a child process, so that mounts and environment stay
+// there; its exit code: 0 passed, 77 not possible here, else the failed step.
+int InChild(const std::function<int()>& check) {
+    const pid_t child = ::fork();
+    if (child == 0) std::_Exit(check());
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+} // namespace
+
+TEST(FileHelpers, ResetDriveCacheSeesNewMounts) {
+    TTempTree t;
+    const std::string folder = t.Folder("mnt");
+    const int result = InChild([&] {
+        if (::unshare(CLONE_NEWNS) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return 77;
+        if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 77;
+        const std::string before = platform::DriveRoot(folder);
+        if (before.empty() || before == platform::IncludeTrailingDelim(folder)) return 1;
+        if (::mount("quillon-test", folder.c_str(), "tmpfs", 0, nullptr) != 0) return 77;
+        ResetDriveCache();
+        if (platform::DriveRoot(folder) != platform::IncludeTrailingDelim(folder)) return 2;
+        return IsDriveOfType(folder, platform::DriveType::RamDisk) ? 0 : 3;
+    });
+    if (result == 77) GTEST_SKIP() << "no mount namespace here";
+    EXPECT_EQ(result, 0);
+}
+
+TEST(FileHelpers, AssociatedProgramIsAPath) {
+    // A desktop entry of our own, the default for the file's type, names a bare command.
+    TTempTree t;
+    const std::string file = t.Write("notes.txt", "some text\n");
+    const int result = InChild([&] {
+        ::setenv("XDG_DATA_HOME", t.Folder("data").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", t.Folder("config").c_str(), 1);
+        gchar* type = g_content_type_guess(file.c_str(), nullptr, 0, nullptr);
+        t.Write("data/applications/quillon-test-viewer.desktop",
+                "[Desktop Entry]\nType=Application\nName=Viewer\nExec=sh %f\nMimeType=" + std::string(type) + ";\n");
+        t.Write("config/mimeapps.list",
+                "[Default Applications]\n" + std::string(type) + "=quillon-test-viewer.desktop\n");
+        g_free(type);
+        gchar* sh = g_find_program_in_path("sh");
+        const std::string expected = sh ? sh : "";
+        g_free(sh);
+        const std::string program = FindAssociatedProgram(file);
+        if (program.empty()) return 77;
+        return program == expected && program.front() == '/' ? 0 : 1;
+    });
+    if (result == 77) GTEST_SKIP() << "the desktop database does not answer here";
+    EXPECT_EQ(result, 0);
 }
