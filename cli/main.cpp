@@ -178,7 +178,7 @@ int main(int argc, char** argv) {
     if (!options.quiet && code == ResultCode::MaxReached) {
         const int32_t limit = outcome.run.options.maxDuplicates;
         std::fprintf(stderr,
-                     "quillon-cli: the limit of %d duplicates was reached, so the list is incomplete; "
+                     "quillon-cli: the limit of %d duplicates was reached, there may be more; "
                      "raise it with --max=N (--max=0 for no limit)\n",
                      static_cast<int>(limit));
     }
