@@ -194,6 +194,8 @@ TCheckOutcome CheckSearchInput(TSearchInput& in, bool systemFoldersConfirmed) {
         if (certain.find(platform::PathDelim) == std::string::npos || !platform::StatPath(certain, e) ||
             e.kind != platform::EntryKind::Regular)
             return Message(srFileMissing, CheckFocus::CertainFileEd);
+    }
+    if (certain.find(platform::PathDelim) != std::string::npos) {
         // The walk stores canonical paths; the certain file must compare equal to its entry.
         // Resolved by the file system, so that "link/../x" is the file the system opens.
         std::string folder = platform::CanonicalPath(std::string(platform::FolderPart(certain)));

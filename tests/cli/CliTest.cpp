@@ -194,12 +194,21 @@ TEST_F(CliTest, BaseScopeAfterTheSecondFolderIsDropped) {
     EXPECT_EQ(r.out, tree.Path("d/a.txt") + "\n" + tree.Path("d/sub/b.txt") + "\n");
 }
 
-// Linux names may hold every character but the delimiter.
-TEST_F(CliTest, CertainFileWithWildcardCharacters) {
+// Linux names may hold every character but the delimiter; a bare name of a file in
+// the working folder is that file, also when only names are compared.
+TEST_F(CliTest, CertainFileNames) {
     const std::string odd = tree.Write("d/x/a?b*c\"d<e>f|g.txt", "same");
     TCliRun r = Cli({"--certain=" + Q(odd), "--quiet", Q(tree.Path("d"))});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, odd + "\n" + tree.Path("d/a.txt") + "\n" + tree.Path("d/sub/b.txt") + "\n");
+
+    tree.Write("d/y/a.txt", "other");
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(Q(tree.Path("d")));
+    r = Cli({"--certain=a.txt", "--no-contents", "--names", "--quiet", "."});
+    QDir::setCurrent(before);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, tree.Path("d/a.txt") + "\n" + tree.Path("d/y/a.txt") + "\n");
 }
 
 TEST_F(CliTest, WhatTheWalkSkippedIsSaid) {

@@ -194,9 +194,9 @@ TEST_F(SearchInputCheckTest, BaseFolders) {
 
 TEST(SearchInputCheck, SystemFolderWarning) {
     EXPECT_EQ(ProtectedPathWarning("/home/someone/", ""), u"");
-    EXPECT_EQ(ProtectedPathWarning("/usr/share/", ""), u"Pfad #1 enthält einen Windows-Ordner.\r");
+    EXPECT_EQ(ProtectedPathWarning("/usr/share/", ""), u"Pfad #1 enthält einen Systemordner.\r");
     EXPECT_EQ(ProtectedPathWarning("/home/", "/"),
-              u"Pfad #2 enthält einen Windows-Ordner.\rPfad #2 enthält den Ordner \"Programme\".\r");
+              u"Pfad #2 enthält einen Systemordner.\rPfad #2 enthält den Ordner für installierte Programme.\r");
     EXPECT_EQ(ProtectedPathWarning("/opt/tool/", ""), u""); // inside the programs folder: not reported
 
     TSearchInput in;
@@ -260,7 +260,7 @@ TEST_F(SearchInputCheckTest, SettleAsksUntilTheRunIsSettled) {
             EXPECT_EQ(o.text, lastQuestion) << c.name; // the unanswered question comes back as asked
         }
         if (c.lastAsked == CheckQuestion::SystemFolders) {
-            EXPECT_NE(lastQuestion.find(u"Windows-Ordner"), std::u16string::npos) << c.name;
+            EXPECT_NE(lastQuestion.find(u"Systemordner"), std::u16string::npos) << c.name;
         }
     }
 }
@@ -310,9 +310,18 @@ TEST_F(SearchInputCheckTest, FolderNamesAreResolvedByTheFileSystem) {
     in = Input();
     in.certainFileChecked = true;
     in.certainFileText = tree.Path("link/../letter.txt");
-    const TCheckOutcome certain = CheckSearchInput(in);
+    TCheckOutcome certain = CheckSearchInput(in);
     ASSERT_EQ(certain.kind, TCheckOutcome::Kind::Run);
     EXPECT_EQ(certain.run.options.certainFile, letter);
+    // Also when only names are compared and the file need not exist.
+    in = Input();
+    in.certainFileChecked = true;
+    in.certainFileText = tree.Path("link/../gone.txt");
+    in.compareContents = false;
+    in.compareNames = true;
+    certain = CheckSearchInput(in);
+    ASSERT_EQ(certain.kind, TCheckOutcome::Kind::Run);
+    EXPECT_EQ(certain.run.options.certainFile, tree.Path("one/gone.txt"));
 }
 
 // Every character but NUL may be part of a Linux name.
