@@ -42,6 +42,12 @@ public:
         return found;
     }
 
+    // Empties the trash.
+    void Clear() const {
+        std::error_code ec;
+        std::filesystem::remove_all(Folder(), ec);
+    }
+
     // While it lives, no trash folder can be made: the trash is unavailable.
     class TBlocked {
     public:
