@@ -130,3 +130,19 @@ TEST_F(LanguageData, EveryTextInThePhraseTablesHasAGroup) {
         }
     }
 }
+
+TEST_F(LanguageData, FolderTextsSpeakOfThisSystem) {
+    // Texts about system folders, the programs folder, the file manager and the
+    // quilloned folder name what they are here, in every language.
+    for (std::u16string_view german :
+         {u"Pfad #%1 enthält einen Systemordner", u"Pfad #%1 enthält den Ordner für installierte Programme",
+          u"Ordner im Dateimanager anzeigen",
+          u"Dateien in den Ordner quilloned verschieben (im Persönlichen Ordner oder oben im Dateisystem)"}) {
+        ASSERT_TRUE(system.HasPhrase(german, "DE")) << Utf8(german);
+        for (const char* code : kLanguages) {
+            const std::u16string phrase = system.Translate(german, "DE", code);
+            for (std::u16string_view word : {u"Windows", u"Explorer", u"Program Files", u"\\"})
+                EXPECT_EQ(phrase.find(word), std::u16string::npos) << code << ": " << Utf8(phrase);
+        }
+    }
+}
