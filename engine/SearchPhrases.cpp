@@ -43,8 +43,8 @@ const TPhraseTable& SearchRunTable() {
          {u"denn sonst würde eine Datei fälschlicherweise als ihr eigenes Duplikat#13#"
           u"angezeigt und dann beim Löschen vollständig verloren gehen!",
           srTwoPathsWarning2},
-         {u"Pfad #%1 enthält einen Windows-Ordner.", srContainsSystemFolder},
-         {u"Pfad #%1 enthält den Ordner \"Programme\".", srContainsProgramsFolder},
+         {u"Pfad #%1 enthält einen Systemordner.", srContainsSystemFolder},
+         {u"Pfad #%1 enthält den Ordner für installierte Programme.", srContainsProgramsFolder},
          {u"Fortsetzen?", srProceed},
          {u"Übersprungen (%1)", srSkipped},
          {u"nicht lesbare Dateien: %1", srSkippedFiles},
