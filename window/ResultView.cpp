@@ -86,9 +86,9 @@ void TResultView::SetUp() {
     };
     connect(add("OpenFile1", QStringLiteral("Datei öffnen/starten"), QKeySequence(QStringLiteral("Ctrl+O"))),
             &QAction::triggered, this, &TResultView::OpenFile1Click);
-    connect(
-        add("ExploreFolder1", QStringLiteral("Ordner im Explorer anzeigen"), QKeySequence(QStringLiteral("Ctrl+G"))),
-        &QAction::triggered, this, &TResultView::ExploreFolder1Click);
+    connect(add("ExploreFolder1", QStringLiteral("Ordner im Dateimanager anzeigen"),
+                QKeySequence(QStringLiteral("Ctrl+G"))),
+            &QAction::triggered, this, &TResultView::ExploreFolder1Click);
     connect(add("CopyFilename1", QStringLiteral("Dateiname kopieren"), QKeySequence(QStringLiteral("Ctrl+C"))),
             &QAction::triggered, this, &TResultView::CopyFilename1Click);
     popup->addSeparator();
