@@ -58,7 +58,7 @@ TEST(UiTexts, WindowPhraseTablesAndCodeTextsHaveGroups) {
     }
     // Texts the main window builds in code.
     for (const char16_t* text :
-         {u"virtuell", u"ohne Begrenzung", u"Datei öffnen/starten", u"Ordner im Explorer anzeigen",
+         {u"virtuell", u"ohne Begrenzung", u"Datei öffnen/starten", u"Ordner im Dateimanager anzeigen",
           u"Dateiname kopieren", u"nur diese Datei behalten (in diesem Block)",
           u"Lösch-Auswahl ab hier entfernen (Rest der Liste)", u"Dateien in diesem Ordner zum Löschen markieren",
           u"Dateien in diesem Ordner nicht löschen", u"Liste in Zwischenablage kopieren"})
