@@ -170,8 +170,10 @@ bool TFileSearch::OrderList() {
     const std::string& certain = run_.options.certainFile;
     if (!certain.empty() && !PlaceCertainFile(list_, certain, run_.options.compareContents)) list_.clear();
     list_.shrink_to_fit();
-    host_.AddStatusLine(SearchRunText(srComparingFiles, FormatCount(static_cast<int64_t>(list_.size()))) + u" (" +
-                        SizeText(static_cast<int64_t>(TotalSize(list_) / 1024)) + u")");
+    std::u16string counted = SearchRunText(srComparingFiles, FormatCount(static_cast<int64_t>(list_.size())));
+    // The size text rounds up to 1 KB, which would give an empty list a size.
+    if (!list_.empty()) counted += u" (" + SizeText(static_cast<int64_t>(TotalSize(list_) / 1024)) + u")";
+    host_.AddStatusLine(counted);
     if (control_.Stopped()) {
         code_ = ResultCode::Cancelled;
         return false;

@@ -5,6 +5,7 @@
 #include "engine/SearchPhrases.h"
 #include "tests/support/Pictures.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <thread>
@@ -271,6 +272,11 @@ TEST_F(SearchRunTest, FewerThanTwoFilesAndShutdown) {
     TFileSearch one = Search(OneFolder(tree.Path("d/")));
     EXPECT_EQ(one.Execute(), 0);
     EXPECT_EQ(host.memo.back(), u"Keine Duplikate gefunden.");
+
+    // An empty list has no size to show.
+    TFileSearch nothing = Search(OneFolder(tree.Folder("empty")));
+    nothing.Execute();
+    EXPECT_NE(std::find(host.memo.begin(), host.memo.end(), u"vergleiche 0 Dateien"), host.memo.end());
 
     tree.Write("d/second", "x");
     struct TClosingHost : TRecordingHost {
