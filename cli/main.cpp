@@ -3,6 +3,7 @@
 #include "cli/CliOptions.h"
 #include "cli/CliOutput.h"
 #include "engine/FileSearch.h"
+#include "engine/ImageCompare.h"
 #include "engine/ImageDecoder.h"
 #include "engine/SearchInputCheck.h"
 #include "engine/SearchPhrases.h"
@@ -25,9 +26,16 @@ namespace {
 
 TSearchState searchState;
 
+extern "C" void OnSecondInterrupt(int) {
+    // Ending at once leaves no time for the usual clean-up: the picture store goes first.
+    imagecompare::RemoveStoreFilesNow();
+    std::signal(SIGINT, SIG_DFL);
+    std::raise(SIGINT);
+}
+
 extern "C" void OnInterrupt(int) {
     // A second Ctrl+C ends the program at once.
-    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGINT, OnSecondInterrupt);
     searchState.Set(SearchState::CancelRequested);
 }
 

@@ -4,7 +4,13 @@
 #include "tests/cli/CliRun.h"
 #include "tests/support/TempTree.h"
 
+#include <QDir>
+#include <QProcess>
+#include <QThread>
+
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -61,4 +67,30 @@ TEST(CliPixels, QuietSilencesTheImagePlugins) {
     r = Cli({"--pixels", "--quiet", folder});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
+}
+
+// A second Ctrl+C ends the program at once, but never leaves the picture store behind.
+TEST(CliPixels, SecondInterruptRemovesThePictureStore) {
+    TTempTree tree;
+    for (int i = 0; i < 60; ++i)
+        tree.Write("p/" + std::to_string(i) + ".png", Encoded(PhotoLike(200, 150, 100 + i), "png"));
+    const QString tmp = QString::fromStdString(tree.Folder("tmp"));
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TMPDIR", tmp);
+    p.setProcessEnvironment(env);
+    p.setProgram(QUILLON_CLI);
+    p.setArguments({"--pixels", "--quiet", QString::fromStdString(tree.Path("p"))});
+    p.start();
+    ASSERT_TRUE(p.waitForStarted());
+    QDir store(tmp);
+    for (int i = 0; i < 2000 && store.entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty(); ++i) QThread::msleep(5);
+    ASSERT_FALSE(store.entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty()) << "the run made no picture store";
+    ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+    QThread::msleep(2);
+    ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_TRUE(store.entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty())
+        << store.entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(' ').toStdString();
 }
