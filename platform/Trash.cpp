@@ -1,9 +1,14 @@
 #include "platform/Trash.h"
 
+#include "platform/PathUtil.h"
+
 #include <gio/gio.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -21,6 +26,14 @@ struct TErrorFree {
 TrashResult MoveToTrash(const std::string& path, std::string* error) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return TrashResult::Missing;
+    // A folder that does not let the name go cannot give the file to the
+    // trash either; asking first spares GIO a half-prepared entry (whose
+    // failure path leaks memory in some GLib versions).
+    const std::string folder(FolderPart(path));
+    if (::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) != 0) {
+        if (error) *error = std::strerror(errno);
+        return TrashResult::Failed;
+    }
     std::unique_ptr<GFile, TObjectUnref> file(g_file_new_for_path(path.c_str()));
     GError* raw = nullptr;
     const bool ok = g_file_trash(file.get(), nullptr, &raw);
