@@ -42,8 +42,8 @@ bool ImageDecodingAvailable() {
 
 void SetImageDecodingCheckForTests(std::function<bool()> check) { decodingCheck = std::move(check); }
 
-QString MbLabelText(int32_t kb, bool minimum) {
-    double mb = kb / 1024.0;
+QString MbLabelText(int64_t kb, bool minimum) {
+    double mb = static_cast<double>(kb) / 1024.0;
     if (kb > 0 && mb < 0.05) mb = 0.1; // a real limit never reads as 0.0
     return QStringLiteral("( %1 %2 MB )")
         .arg(minimum ? QStringLiteral(">=") : QStringLiteral("<="), QLocale().toString(mb, 'f', 1));

@@ -24,8 +24,8 @@ public:
     // What OK writes: the controls into the filter.
     void StoreFilter(TFileFilter& filter) const;
 
-    int32_t MinKb() const { return minKb_; }
-    int32_t MaxKb() const { return maxKb_; }
+    int64_t MinKb() const { return minKb_; }
+    int64_t MaxKb() const { return maxKb_; }
 
     // The filter OK writes to; set by OpenFilterDialog.
     void SetTarget(TFileFilter* target) { target_ = target; }
@@ -39,13 +39,13 @@ private:
     void OkBtnClick();
 
     std::unique_ptr<Ui::TFilterForm> ui;
-    int32_t minKb_ = 0;
-    int32_t maxKb_ = FilterNoMaxKb;
+    int64_t minKb_ = 0;
+    int64_t maxKb_ = FilterNoMaxKb;
     TFileFilter* target_ = nullptr;
 };
 
 // "( >= 1.5 MB )": the KB value in MB with one decimal, never 0.0 for a value above 0.
-QString MbLabelText(int32_t kb, bool minimum);
+QString MbLabelText(int64_t kb, bool minimum);
 
 // Shows the dialog modally (created on first use and kept, so it reopens with
 // the last choices); true when the user pressed OK and the filter was replaced.

@@ -57,34 +57,38 @@ private slots:
     void sizeEntries_data() {
         QTest::addColumn<QString>("minText");
         QTest::addColumn<QString>("maxText");
-        QTest::addColumn<int>("minKb");
-        QTest::addColumn<int>("maxKb");
+        QTest::addColumn<qint64>("minKb");
+        QTest::addColumn<qint64>("maxKb");
         QTest::addColumn<QString>("minLabel");
         QTest::addColumn<QString>("maxLabel");
         QTest::newRow("empty") << ""
-                               << "" << 0 << 2097151 << "( >= 0,0 MB )"
+                               << "" << qint64(0) << qint64(2097151) << "( >= 0,0 MB )"
                                << "( <= 2.048,0 MB )";
         QTest::newRow("0 means no limit") << "0"
-                                          << "0" << 0 << 2097151 << "( >= 0,0 MB )"
+                                          << "0" << qint64(0) << qint64(2097151) << "( >= 0,0 MB )"
                                           << "( <= 2.048,0 MB )";
         QTest::newRow("tiny shows 0.1") << "1"
-                                        << "51" << 1 << 51 << "( >= 0,1 MB )"
+                                        << "51" << qint64(1) << qint64(51) << "( >= 0,1 MB )"
                                         << "( <= 0,1 MB )";
         QTest::newRow("plain") << " 1536 "
-                               << "1048576" << 1536 << 1048576 << "( >= 1,5 MB )"
+                               << "1048576" << qint64(1536) << qint64(1048576) << "( >= 1,5 MB )"
                                << "( <= 1.024,0 MB )";
         QTest::newRow("out of range") << "-5"
-                                      << "2097152" << 0 << 2097151 << "( >= 0,0 MB )"
+                                      << "-7" << qint64(0) << qint64(2097151) << "( >= 0,0 MB )"
                                       << "( <= 2.048,0 MB )";
+        // Files of 2 GiB and more are real duplicates too: large bounds are taken as they are.
+        QTest::newRow("large bounds") << "2097152"
+                                      << "5368709120" << qint64(2097152) << qint64(5368709120) << "( >= 2.048,0 MB )"
+                                      << "( <= 5.242.880,0 MB )";
         QTest::newRow("letters") << "abc"
-                                 << "12x" << 0 << 2097151 << "( >= 0,0 MB )"
+                                 << "12x" << qint64(0) << qint64(2097151) << "( >= 0,0 MB )"
                                  << "( <= 2.048,0 MB )";
     }
     void sizeEntries() {
         QFETCH(QString, minText);
         QFETCH(QString, maxText);
-        QFETCH(int, minKb);
-        QFETCH(int, maxKb);
+        QFETCH(qint64, minKb);
+        QFETCH(qint64, maxKb);
         QFETCH(QString, minLabel);
         QFETCH(QString, maxLabel);
         // Start from other values so each row really changes the edits.

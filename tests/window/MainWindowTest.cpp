@@ -90,9 +90,10 @@ TEST_F(MainWindowTest, AbortMessagesAndFocus) {
     EXPECT_EQ(boxes[0].kind, mkWarning);
     EXPECT_EQ(window->focusWidget(), U().CertainFileEd);
 
+    // "|" is a valid character in a name here: the file is looked for, not refused.
     U().CertainFileEd->setText("a|b");
     window->Search().FindBtnClick();
-    EXPECT_EQ(boxes.back().text, "Der Dateiname enthält unerlaubte Zeichen.");
+    EXPECT_EQ(boxes.back().text, "Die eingegebene Datei existiert nicht.");
 
     U().InsideAllFoldersRadio->setChecked(true);
     U().CompareContentsCheck->setChecked(false);
