@@ -30,24 +30,47 @@ struct TTranslator {
     const TPhraseSystem& system;
     std::string from, to;
 
-    QString Text(const QString& text) const {
+    QString Text(const QString& text, const std::string& source) const {
         if (text.isEmpty()) return text;
-        return QString::fromStdU16String(system.Translate(text.toStdU16String(), from, to));
+        return QString::fromStdU16String(system.Translate(text.toStdU16String(), source, to));
     }
-    QString Hint(const QString& hint) const {
+    QString Hint(const QString& hint, const std::string& source) const {
         if (hint.isEmpty()) return hint;
-        return QString::fromStdU16String(system.TranslateHint(hint.toStdU16String(), from, to));
+        return QString::fromStdU16String(system.TranslateHint(hint.toStdU16String(), source, to));
     }
 };
+
+// Several phrase groups may share a text in one language ("Справка" is both
+// Info and Help), so a text already on screen cannot be told apart by reverse
+// lookup. Each text slot remembers the text it had when first translated and
+// its language; later switches translate that origin again. When the program
+// has since put a different text there, the slot starts over from that one.
+constexpr const char* kOriginPrefix = "quillonOrigin.";
+
+struct TOrigin {
+    QString code, text, shown;
+};
+
+TOrigin ReadOrigin(const QObject* object, const QByteArray& name) {
+    const QStringList v = object->property(name.constData()).toStringList();
+    if (v.size() != 3) return {};
+    return {v[0], v[1], v[2]};
+}
 
 // Long texts are read whole and written back only when a translation changed
 // them, so a memo's content, cursor and undo history survive.
 template <typename Get, typename Set>
-void TranslateProperty(const TTranslator& tr, Get get, Set set, bool hint = false) {
+void TranslateProperty(const TTranslator& tr, QObject* object, const char* slot, Get get, Set set, bool hint = false) {
     QString old = get();
     if (old.isEmpty()) return;
-    QString translated = hint ? tr.Hint(old) : tr.Text(old);
+    const QByteArray name = QByteArray(kOriginPrefix) + slot;
+    TOrigin origin = ReadOrigin(object, name);
+    if (origin.code.isEmpty() || origin.shown != old) origin = {QString::fromStdString(tr.from), old, old};
+    const std::string code = origin.code.toStdString();
+    QString translated = code == tr.to ? origin.text : hint ? tr.Hint(origin.text, code) : tr.Text(origin.text, code);
     if (translated != old) set(translated);
+    origin.shown = get();
+    object->setProperty(name.constData(), QStringList{origin.code, origin.text, origin.shown});
 }
 
 void WidenForText(QAbstractButton* button) {
@@ -62,10 +85,11 @@ void TranslateAction(const TTranslator& tr, QAction* action) {
     // explicitly set one is translated as a hint.
     QString oldTip = action->toolTip();
     TranslateProperty(
-        tr, [&] { return action->text(); }, [&](const QString& t) { action->setText(t); });
+        tr, action, "text", [&] { return action->text(); }, [&](const QString& t) { action->setText(t); });
     if (action->toolTip() == oldTip)
         TranslateProperty(
-            tr, [&] { return action->toolTip(); }, [&](const QString& t) { action->setToolTip(t); }, true);
+            tr, action, "toolTip", [&] { return action->toolTip(); }, [&](const QString& t) { action->setToolTip(t); },
+            true);
 }
 
 void TranslateObject(const TTranslator& tr, QObject* object);
@@ -79,53 +103,56 @@ void TranslateWidget(const TTranslator& tr, QWidget* w) {
     if (qobject_cast<QFileDialog*>(w)) return;
     if (w->isWindow())
         TranslateProperty(
-            tr, [&] { return w->windowTitle(); }, [&](const QString& t) { w->setWindowTitle(t); });
+            tr, w, "windowTitle", [&] { return w->windowTitle(); }, [&](const QString& t) { w->setWindowTitle(t); });
     TranslateProperty(
-        tr, [&] { return w->toolTip(); }, [&](const QString& t) { w->setToolTip(t); }, true);
+        tr, w, "toolTip", [&] { return w->toolTip(); }, [&](const QString& t) { w->setToolTip(t); }, true);
 
     bool descend = true;
     if (auto* button = qobject_cast<QAbstractButton*>(w)) {
         auto* tool = qobject_cast<QToolButton*>(w);
         if (!tool || !tool->defaultAction())
             TranslateProperty(
-                tr, [&] { return button->text(); }, [&](const QString& t) { button->setText(t); });
+                tr, w, "text", [&] { return button->text(); }, [&](const QString& t) { button->setText(t); });
         if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) WidenForText(button);
     } else if (auto* label = qobject_cast<QLabel*>(w)) {
         TranslateProperty(
-            tr, [&] { return label->text(); }, [&](const QString& t) { label->setText(t); });
+            tr, w, "text", [&] { return label->text(); }, [&](const QString& t) { label->setText(t); });
     } else if (auto* box = qobject_cast<QGroupBox*>(w)) {
         TranslateProperty(
-            tr, [&] { return box->title(); }, [&](const QString& t) { box->setTitle(t); });
+            tr, w, "title", [&] { return box->title(); }, [&](const QString& t) { box->setTitle(t); });
     } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
         TranslateProperty(
-            tr, [&] { return edit->text(); }, [&](const QString& t) { edit->setText(t); });
+            tr, w, "text", [&] { return edit->text(); }, [&](const QString& t) { edit->setText(t); });
     } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
         if (combo->isEditable()) {
             TranslateProperty(
-                tr, [&] { return combo->currentText(); }, [&](const QString& t) { combo->setEditText(t); });
+                tr, w, "text", [&] { return combo->currentText(); }, [&](const QString& t) { combo->setEditText(t); });
         } else {
             // A pick list shows its items; translating only the current one would mix languages.
             for (int i = 0; i < combo->count(); ++i)
                 TranslateProperty(
-                    tr, [&] { return combo->itemText(i); }, [&](const QString& t) { combo->setItemText(i, t); });
+                    tr, w, QByteArray("item" + QByteArray::number(i)).constData(), [&] { return combo->itemText(i); },
+                    [&](const QString& t) { combo->setItemText(i, t); });
         }
         descend = false; // its line edit and popup hold the same texts
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
         TranslateProperty(
-            tr, [&] { return plain->toPlainText(); }, [&](const QString& t) { plain->setPlainText(t); });
+            tr, w, "text", [&] { return plain->toPlainText(); }, [&](const QString& t) { plain->setPlainText(t); });
         descend = false;
     } else if (auto* rich = qobject_cast<QTextEdit*>(w)) {
         TranslateProperty(
-            tr, [&] { return rich->toPlainText(); }, [&](const QString& t) { rich->setPlainText(t); });
+            tr, w, "text", [&] { return rich->toPlainText(); }, [&](const QString& t) { rich->setPlainText(t); });
         descend = false;
     } else if (qobject_cast<QAbstractSpinBox*>(w)) {
         descend = false;
     } else if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
         for (int i = 0; i < tabs->count(); ++i) {
             TranslateProperty(
-                tr, [&] { return tabs->tabText(i); }, [&](const QString& t) { tabs->setTabText(i, t); });
+                tr, w, QByteArray("tab" + QByteArray::number(i)).constData(), [&] { return tabs->tabText(i); },
+                [&](const QString& t) { tabs->setTabText(i, t); });
             TranslateProperty(
-                tr, [&] { return tabs->tabToolTip(i); }, [&](const QString& t) { tabs->setTabToolTip(i, t); }, true);
+                tr, w, QByteArray("tabTip" + QByteArray::number(i)).constData(), [&] { return tabs->tabToolTip(i); },
+                [&](const QString& t) { tabs->setTabToolTip(i, t); }, true);
         }
     }
     if (descend) TranslateChildren(tr, w);

@@ -174,9 +174,9 @@ private slots:
         int needed = t.subfolders->fontMetrics().horizontalAdvance(t.subfolders->text()) + 22;
         QCOMPARE(t.subfolders->width(), needed);
         QCOMPARE(t.images->width(), 2000);
-        // Back to German.
+        // Back to German: the texts as written, accelerators included.
         QVERIFY(SwitchLanguage(code.toStdString(), "DE", ""));
-        QCOMPARE(t.find->text(), QString("Suchen"));
+        QCOMPARE(t.find->text(), QString("&Suchen"));
         QCOMPARE(t.label->text(), QString("Ordner:"));
         QCOMPARE(t.form.windowTitle(), QString("Suchen"));
     }
@@ -207,6 +207,34 @@ private slots:
         QCOMPARE(t.box->title(), QString("Ordner"));
         QCOMPARE(t.label->text(), QString("Folder:")); // what lies below a kept object still follows
         QCOMPARE(t.exit->text(), QString("Exit"));
+    }
+
+    void sharedTextsKeepTheirGroup() {
+        // "Справка" is both Info and Help in Russian; "Datei" shares its English text with "Akte".
+        TWideStringList lines;
+        lines.SetTextFromUnicode(u"DE=Info\nEN=Info\nRU=Справка\n\nDE=Hilfe\nEN=Help\nRU=Справка\n\n"
+                                 u"DE=Akte\nEN=File\nRU=Дело\n\nDE=Datei\nEN=File\nRU=Файл\n\n"
+                                 u"DE=Abbrechen\nEN=Cancel\nRU=Отмена\n");
+        PhraseSystem()->ParsePhraseLines(lines, false);
+        QWidget form;
+        auto* help = new QLabel("Hilfe", &form);
+        auto* file = new QPushButton("Datei", &form);
+        file->setToolTip("Datei|Öffnet");
+        auto* later = new QLabel("Info", &form);
+        TranslateForm(&form);
+        QVERIFY(SwitchLanguage("DE", "RU", ""));
+        QCOMPARE(help->text(), QString("Справка"));
+        later->setText("Отмена"); // the program puts a new, already translated text there
+        QVERIFY(SwitchLanguage("RU", "EN", ""));
+        QCOMPARE(help->text(), QString("Help"));
+        QCOMPARE(later->text(), QString("Cancel"));
+        QVERIFY(SwitchLanguage("EN", "RU", ""));
+        QCOMPARE(file->text(), QString("Файл"));
+        QCOMPARE(file->toolTip(), QString("Файл|Öffnet"));
+        QVERIFY(SwitchLanguage("RU", "DE", ""));
+        QCOMPARE(help->text(), QString("Hilfe"));
+        QCOMPARE(file->text(), QString("Datei"));
+        QCOMPARE(later->text(), QString("Abbrechen"));
     }
 
     void splitAtLineBreakFillsTwoLabels() {
