@@ -41,9 +41,33 @@ const char* const CliUsage =
     "  --yes                              answer questions with yes\n"
     "  -h, --help                         show this text\n"
     "\n"
+    "Marking and removing (without --remove the output shows each file as delete\n"
+    "or keep; no block ever has all its files marked):\n"
+    "  --select=folders                   mark by folder, with\n"
+    "    --delete-folder=DIR              files in DIR and its subfolders are deleted\n"
+    "    --keep-folder=DIR                files in DIR and its subfolders are kept;\n"
+    "                                     both repeatable, the deepest folder given\n"
+    "                                     decides, kept wins for the same folder\n"
+    "  --select=properties                in each block keep the best file by points\n"
+    "    --age=older|younger[:P]          delete the older or younger files\n"
+    "    --size=smaller|larger[:P]        delete the smaller or larger files\n"
+    "    --depth=upper|deeper[:P]         delete the files higher up or deeper down\n"
+    "    --copy-name[:P]                  delete names that look like copies\n"
+    "                                     P = points 0 to 10; without any of these\n"
+    "                                     --age=older:5 --size=smaller:3 --copy-name:1\n"
+    "  --remove=trash|direct|move         remove the marked files: to the trash,\n"
+    "                                     deleted, or moved below a folder quilloned\n"
+    "                                     on their file system; never asks: a file the\n"
+    "                                     trash refuses is kept\n"
+    "    --shortcuts                      leave NAME.lnk, a link to the kept file\n"
+    "    --link=hard                      the name becomes a hard link to the kept file\n"
+    "    --dry-run                        only show what would be removed\n"
+    "\n"
     "A name that begins with - is read as a folder after --.\n"
-    "Exit status: 0 done (or limit reached), 1 the search was refused or failed\n"
-    "(also when the results could not be written), 2 bad arguments, 130 interrupted.\n";
+    "Exit status: 0 done (or limit reached; with --remove: every marked file\n"
+    "removed), 1 the search or the removal was refused or failed (also when the\n"
+    "results could not be written), 2 bad arguments, 3 some marked files were kept\n"
+    "or links not made, 130 interrupted.\n";
 
 namespace {
 
@@ -66,6 +90,59 @@ bool ParsePercentArg(std::string_view text, std::string& out) {
     return true;
 }
 
+// "older:5": which of the two directions (1 or 2) and the points, which keep
+// their default when left out.
+bool ParseRule(std::string_view text, std::string_view first, std::string_view second, int& rule, int& points) {
+    const std::size_t colon = text.find(':');
+    const std::string_view direction = text.substr(0, colon);
+    if (direction == first) rule = 1;
+    else if (direction == second) rule = 2;
+    else return false;
+    if (colon == std::string_view::npos) return true;
+    int64_t n = 0;
+    if (!ParseNumber(text.substr(colon + 1), n) || n > 10) return false;
+    points = static_cast<int>(n);
+    return true;
+}
+
+// Resolved by the file system as the base folders are, so that the keys compare
+// equal to the folders of the found files.
+bool FolderKey(const std::string& text, std::string& key) {
+    const std::string canonical = platform::CanonicalPath(text);
+    platform::TDirEntry e;
+    if (canonical.empty() || !platform::StatPath(canonical, e) || e.kind != platform::EntryKind::Directory)
+        return false;
+    key = platform::PathKey(platform::IncludeTrailingDelim(canonical));
+    return true;
+}
+
+// Options that only mean something together with others, and those that
+// exclude each other.
+bool CheckSelection(TCliOptions& o, bool criterionGiven, const TPropertyCriteria& given, bool shortcuts, bool hardLink,
+                    std::string& error) {
+    if (o.select != SelectionKind::Folders && !(o.deleteFolders.empty() && o.keepFolders.empty()))
+        error =
+            (o.deleteFolders.empty() ? "--keep-folder" : "--delete-folder") + std::string(" needs --select=folders");
+    else if (o.select == SelectionKind::Folders && o.deleteFolders.empty())
+        error = "--select=folders needs at least one --delete-folder=DIR";
+    else if (o.select != SelectionKind::Properties && criterionGiven)
+        error = "--age, --size, --depth and --copy-name need --select=properties";
+    else if (o.select == SelectionKind::Properties && criterionGiven && !given.AnyActive())
+        error = "--select=properties needs a criterion with points above 0";
+    else if (!o.remove && (shortcuts || hardLink || o.dryRun))
+        error = std::string(shortcuts ? "--shortcuts" : hardLink ? "--link" : "--dry-run") + " needs --remove";
+    else if (shortcuts && hardLink) error = "--shortcuts and --link=hard exclude each other";
+    else if (o.remove && o.select == SelectionKind::None)
+        error = "--remove needs --select=folders or --select=properties: nothing is marked otherwise";
+    else if (o.select != SelectionKind::None && o.format != OutputFormat::Text &&
+             o.format != OutputFormat::NullSeparated && o.format != OutputFormat::Json)
+        error = std::string(o.remove ? "--remove" : "--select") + " goes with the text and json formats only";
+    if (!error.empty()) return false;
+    if (criterionGiven) o.criteria = given;
+    o.link = shortcuts ? LinkKind::Symbolic : hardLink ? LinkKind::Hard : LinkKind::None;
+    return true;
+}
+
 } // namespace
 
 bool ParseCommandLine(const std::vector<std::string>& args, TCliOptions& o, std::string& error) {
@@ -73,6 +150,12 @@ bool ParseCommandLine(const std::vector<std::string>& args, TCliOptions& o, std:
     std::string include, exclude;
     bool contentsPercentGiven = false;
     TSearchInput& in = o.input;
+    // Which options of marking and removal were given, for the checks at the end.
+    bool criterionGiven = false, shortcuts = false, hardLink = false;
+    TPropertyCriteria given;
+    given.age = AgeRule::None;
+    given.size = SizeRule::None;
+    given.copyNames = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--") {
@@ -91,10 +174,13 @@ bool ParseCommandLine(const std::vector<std::string>& args, TCliOptions& o, std:
             error = "unknown option " + a + " (for a folder of that name, put -- before it)";
             return false;
         }
-        const auto eq = a.find('=');
-        const std::string name = a.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
+        // --copy-name:P takes its points after a colon, like the other criteria.
+        std::string arg = a;
+        if (arg.rfind("--copy-name:", 0) == 0) arg[11] = '=';
+        const auto eq = arg.find('=');
+        const std::string name = arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
         const bool hasValue = eq != std::string::npos;
-        const std::string value = hasValue ? a.substr(eq + 1) : std::string();
+        const std::string value = hasValue ? arg.substr(eq + 1) : std::string();
         auto needsValue = [&]() {
             if (!hasValue) error = "option --" + name + " needs a value";
             return hasValue;
@@ -116,7 +202,9 @@ bool ParseCommandLine(const std::vector<std::string>& args, TCliOptions& o, std:
                         {"no-incl100", &in.includeIdentical, false},
                         {"quiet", &o.quiet, true},
                         {"null", &o.nullSeparated, true},
-                        {"yes", &o.yes, true}};
+                        {"yes", &o.yes, true},
+                        {"shortcuts", &shortcuts, true},
+                        {"dry-run", &o.dryRun, true}};
         bool isSwitch = false;
         for (const auto& sw : switches) {
             if (name != sw.name) continue;
@@ -200,6 +288,72 @@ bool ParseCommandLine(const std::vector<std::string>& args, TCliOptions& o, std:
                 error = "--format must be text, csv or json";
                 return false;
             }
+        } else if (name == "select") {
+            if (!needsValue()) return false;
+            if (value == "folders") o.select = SelectionKind::Folders;
+            else if (value == "properties") o.select = SelectionKind::Properties;
+            else {
+                error = "--select must be folders or properties";
+                return false;
+            }
+        } else if (name == "delete-folder" || name == "keep-folder") {
+            if (!needsValue()) return false;
+            std::string key;
+            if (!FolderKey(value, key)) {
+                error = "--" + name + ": " + value + " is not a folder";
+                return false;
+            }
+            (name == "delete-folder" ? o.deleteFolders : o.keepFolders).push_back(key);
+        } else if (name == "age" || name == "size" || name == "depth") {
+            if (!needsValue()) return false;
+            const TPropertyCriteria defaults;
+            int rule = 0;
+            bool ok = false;
+            if (name == "age") {
+                given.agePoints = defaults.agePoints;
+                ok = ParseRule(value, "older", "younger", rule, given.agePoints);
+                given.age = static_cast<AgeRule>(rule);
+            } else if (name == "size") {
+                given.sizePoints = defaults.sizePoints;
+                ok = ParseRule(value, "smaller", "larger", rule, given.sizePoints);
+                given.size = static_cast<SizeRule>(rule);
+            } else {
+                given.depthPoints = defaults.depthPoints;
+                ok = ParseRule(value, "upper", "deeper", rule, given.depthPoints);
+                given.depth = static_cast<DepthRule>(rule);
+            }
+            if (!ok) {
+                error = name == "age"    ? "--age must be older or younger, with :POINTS from 0 to 10 if given"
+                        : name == "size" ? "--size must be smaller or larger, with :POINTS from 0 to 10 if given"
+                                         : "--depth must be upper or deeper, with :POINTS from 0 to 10 if given";
+                return false;
+            }
+            criterionGiven = true;
+        } else if (name == "copy-name") {
+            given.copyNames = true;
+            given.copyNamePoints = TPropertyCriteria().copyNamePoints;
+            if (hasValue && (!ParseNumber(value, n) || n > 10)) {
+                error = "--copy-name takes :POINTS from 0 to 10";
+                return false;
+            }
+            if (hasValue) given.copyNamePoints = static_cast<int>(n);
+            criterionGiven = true;
+        } else if (name == "remove") {
+            if (!needsValue()) return false;
+            if (value == "trash") o.remove = RemovalMode::Trash;
+            else if (value == "direct") o.remove = RemovalMode::Direct;
+            else if (value == "move") o.remove = RemovalMode::MoveToQuilloned;
+            else {
+                error = "--remove must be trash, direct or move";
+                return false;
+            }
+        } else if (name == "link") {
+            if (!needsValue()) return false;
+            if (value != "hard") {
+                error = "--link must be hard (for symbolic links use --shortcuts)";
+                return false;
+            }
+            hardLink = true;
         } else if (name == "help") {
             o.help = true;
         } else {
@@ -220,6 +374,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, TCliOptions& o, std:
         }
         o.format = OutputFormat::NullSeparated;
     }
+    if (!CheckSelection(o, criterionGiven, given, shortcuts, hardLink, error)) return false;
     if (folders.empty() && !in.certainFileChecked) {
         error = "no folder given";
         return false;

@@ -123,10 +123,19 @@ std::string JsonString(std::string_view text) {
     return out + "\"";
 }
 
+std::string JsonPathMember(std::string_view key, std::string_view path) {
+    std::string out = JsonString(key) + ": ";
+    if (platform::IsValidUtf8(path)) return out + JsonString(path);
+    // JSON text cannot carry the raw bytes; the hex form keeps them exact.
+    std::string shown;
+    for (char c : path) shown += static_cast<unsigned char>(c) < 0x80 ? c : '?';
+    return out + JsonString(shown) + ", " + JsonString(std::string(key) + "_hex") + ": \"" + Hex(path) + "\"";
+}
+
 std::string FormatResults(const TResultList& results, const std::string& relBase, OutputFormat format,
-                          NameDisplay display) {
+                          NameDisplay display, bool showMarks) {
     if (display == NameDisplay::Escaped && (format == OutputFormat::Text || format == OutputFormat::Csv))
-        return FormatResults(EscapedNames(results), EscapedForTerminal(relBase), format, NameDisplay::Exact);
+        return FormatResults(EscapedNames(results), EscapedForTerminal(relBase), format, NameDisplay::Exact, showMarks);
     std::string out;
     if (format == OutputFormat::Csv) return CsvText(results, relBase, false);
     if (format == OutputFormat::Text || format == OutputFormat::NullSeparated) {
@@ -135,6 +144,7 @@ std::string FormatResults(const TResultList& results, const std::string& relBase
         const char end = format == OutputFormat::Text ? '\n' : '\0';
         for (std::size_t i = 0; i < results.size(); ++i) {
             if (results[i].rec.firstOfBlock && i > 0) out += end;
+            if (showMarks) out += results[i].rec.mark == Mark::Delete ? "delete " : "keep   ";
             out += relBase + results[i].name;
             out += end;
         }
@@ -150,21 +160,13 @@ std::string FormatResults(const TResultList& results, const std::string& relBase
         } else {
             out += ",";
         }
-        const std::string path = relBase + row.name;
-        out += "\n    {\"path\": ";
-        if (platform::IsValidUtf8(path)) {
-            out += JsonString(path);
-        } else {
-            // JSON text cannot carry the raw bytes; the hex form keeps them exact.
-            std::string shown;
-            for (char c : path) shown += static_cast<unsigned char>(c) < 0x80 ? c : '?';
-            out += JsonString(shown) + ", \"path_hex\": \"" + Hex(path) + "\"";
-        }
+        out += "\n    {" + JsonPathMember("path", relBase + row.name);
         const std::string mtime = IsoTime(row.rec.lastWrite);
         out += ", \"size\": " + std::to_string(row.rec.size) +
                ", \"mtime\": " + (mtime.empty() ? std::string("null") : "\"" + mtime + "\"") +
                ", \"similarity\": " + std::to_string(row.rec.similarity);
         if (row.rec.mark == Mark::Virtual) out += ", \"virtual\": true";
+        else if (showMarks) out += row.rec.mark == Mark::Delete ? ", \"mark\": \"delete\"" : ", \"mark\": \"keep\"";
         out += "}";
     }
     out += firstBlock ? "]\n" : "\n  ]\n]\n";

@@ -11,8 +11,13 @@
 // obeying them.
 enum class NameDisplay { Exact, Escaped };
 
+// showMarks: each file says whether it is marked for deletion ("delete " or
+// "keep   " before the path in text, a "mark" field in JSON), so that a
+// selection can be checked before anything is removed.
 std::string FormatResults(const TResultList& results, const std::string& relBase, OutputFormat format,
-                          NameDisplay display = NameDisplay::Exact);
+                          NameDisplay display = NameDisplay::Exact, bool showMarks = false);
+// A JSON member "key": path, with "key_hex" beside it when the path is not UTF-8.
+std::string JsonPathMember(std::string_view key, std::string_view path);
 std::string JsonString(std::string_view text);
 // Control characters as \n, \t, \x1b …, C1 controls as \u009b, bytes that are not
 // UTF-8 as \xff, and the backslash doubled so that the escapes stay unambiguous.

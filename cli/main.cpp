@@ -2,6 +2,7 @@
 // output; messages, questions and progress go to standard error.
 #include "cli/CliOptions.h"
 #include "cli/CliOutput.h"
+#include "cli/CliRemoval.h"
 #include "engine/FileSearch.h"
 #include "engine/ImageCompare.h"
 #include "engine/ImageDecoder.h"
@@ -179,16 +180,33 @@ int main(int argc, char** argv) {
 
     if (search.OutOfMemory()) return 1;
     const NameDisplay display = ::isatty(STDOUT_FILENO) ? NameDisplay::Escaped : NameDisplay::Exact;
-    if (!WriteOut(FormatResults(search.Results(), search.Run().relBase, options.format, display))) return WriteFailed();
-    if (!options.quiet && found > 0 && !search.Run().base2.empty())
-        std::fprintf(stderr, "%s\n%s\n", ForTerminal(SearchRunText(srTwoPathsWarning)).c_str(),
-                     ForTerminal(SearchRunText(srTwoPathsWarning2)).c_str());
-    if (!options.quiet && code == ResultCode::MaxReached) {
-        const int32_t limit = outcome.run.options.maxDuplicates;
-        std::fprintf(stderr,
-                     "quillon-cli: the limit of %d duplicates was reached, there may be more; "
-                     "raise it with --max=N (--max=0 for no limit)\n",
-                     static_cast<int>(limit));
+    TResultList rows = search.Results();
+    const std::string& relBase = search.Run().relBase;
+    ApplyCliSelection(rows, relBase, options);
+    auto notices = [&]() {
+        if (!options.quiet && found > 0 && !search.Run().base2.empty())
+            std::fprintf(stderr, "%s\n%s\n", ForTerminal(SearchRunText(srTwoPathsWarning)).c_str(),
+                         ForTerminal(SearchRunText(srTwoPathsWarning2)).c_str());
+        if (!options.quiet && code == ResultCode::MaxReached) {
+            const int32_t limit = outcome.run.options.maxDuplicates;
+            std::fprintf(stderr,
+                         "quillon-cli: the limit of %d duplicates was reached, there may be more; "
+                         "raise it with --max=N (--max=0 for no limit)\n",
+                         static_cast<int>(limit));
+        }
+    };
+    if (options.remove) {
+        if (code == ResultCode::Cancelled) return 130; // an interrupted search removes nothing
+        notices();
+        // A closed pipe must not end the program between two files.
+        std::signal(SIGPIPE, SIG_IGN);
+        std::string message;
+        const int status = RemoveAndReport(rows, relBase, options, display, WriteOut, message);
+        if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
+        return status;
     }
+    if (!WriteOut(FormatResults(rows, relBase, options.format, display, options.select != SelectionKind::None)))
+        return WriteFailed();
+    notices();
     return code == ResultCode::Cancelled ? 130 : 0;
 }

@@ -11,12 +11,14 @@ struct TCliRun {
 };
 
 // outputFile: where standard output goes instead of being collected (a full disk, a terminal).
+// extraEnv: variables set for the child only ("NAME=value"), e.g. a private trash.
 inline TCliRun RunCli(const QStringList& args, const char* locale, const QString& outputFile = {},
-                      int timeoutMs = 120000) {
+                      int timeoutMs = 120000, const QStringList& extraEnv = {}) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("LC_ALL", locale);
     env.insert("LANG", locale);
+    for (const QString& v : extraEnv) env.insert(v.section('=', 0, 0), v.section('=', 1));
     p.setProcessEnvironment(env);
     p.setProgram(QUILLON_CLI);
     p.setArguments(args);
