@@ -158,6 +158,18 @@ TEST_F(CliRemovalTest, ShortcutsAndHardLinksTakeThePlaceOfRemovedFiles) {
     ExpectKeptFilesUntouched();
 }
 
+// No trash can be made: nothing falls back to deletion, the files stay, and the
+// run says so by its exit status.
+TEST_F(CliRemovalTest, AFileTheTrashRefusesIsKept) {
+    const std::string notAFolder = tree.Write("data-file", "x");
+    TCliRun r = RunCli(RemoveCopies("trash"), "en_US.UTF-8", {}, 120000,
+                       {"HOME=" + Q(tree.Root()), "XDG_DATA_HOME=" + Q(notAFolder)});
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_NE(r.out.find("kept " + Copies()[0] + ": the trash did not take it"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("removed 0 files (0 bytes), 3 files kept after a failure"), std::string::npos) << r.err;
+    for (const std::string& copy : Copies()) EXPECT_TRUE(Exists(copy)) << copy;
+}
+
 // Every folder of a block marked for deletion: the rule gives each block a keeper back.
 TEST_F(CliRemovalTest, NoBlockLosesItsLastFile) {
     TCliRun r = Cli({"--select=folders", "--delete-folder=" + Q(tree.Path("t")), "--remove=direct", Q(tree.Path("t"))});
