@@ -33,7 +33,10 @@ const char* const CliUsage =
     "  --never=\"exe dll\"                  never these extensions (default exe dll com drv vxd\n"
     "                                     386 ocx sys inf ini lnk)\n"
     "  --min-kb=N  --max-kb=N             size range in KB (--max-kb=0: no upper bound)\n"
-    "  --format=text|csv|json             output format (default text)\n"
+    "  --format=text|csv|json|xls         output format (default text); xls is a worksheet\n"
+    "                                     and needs --output\n"
+    "  --output=FILE                      write the results to FILE instead of standard\n"
+    "                                     output (replaced whole, or left as it was)\n"
     "  -0, --null                         text format for scripts: each path ends in a NUL\n"
     "                                     byte, each block in one more\n"
     "  --quiet                            no progress, status or warnings on standard error;\n"
@@ -44,7 +47,7 @@ const char* const CliUsage =
     "Marking and removing (without --remove the output shows each file as delete\n"
     "or keep; no block ever has all its files marked):\n"
     "  --select=folders                   mark by folder, with\n"
-    "    --delete-folder=DIR              files in DIR and its subfolders are deleted\n"
+    "    --delete-folder=DIR              marks the files in DIR and its subfolders\n"
     "    --keep-folder=DIR                files in DIR and its subfolders are kept;\n"
     "                                     both repeatable, the deepest folder given\n"
     "                                     decides, kept wins for the same folder\n"
@@ -284,10 +287,18 @@ bool ParseCommandLine(const std::vector<std::string>& args, TCliOptions& o, std:
             if (value == "text") o.format = OutputFormat::Text;
             else if (value == "csv") o.format = OutputFormat::Csv;
             else if (value == "json") o.format = OutputFormat::Json;
+            else if (value == "xls") o.format = OutputFormat::Xls;
             else {
-                error = "--format must be text, csv or json";
+                error = "--format must be text, csv, json or xls";
                 return false;
             }
+        } else if (name == "output") {
+            if (!needsValue()) return false;
+            if (value.empty()) {
+                error = "--output needs a file name";
+                return false;
+            }
+            o.outputFile = value;
         } else if (name == "select") {
             if (!needsValue()) return false;
             if (value == "folders") o.select = SelectionKind::Folders;
@@ -373,6 +384,14 @@ bool ParseCommandLine(const std::vector<std::string>& args, TCliOptions& o, std:
             return false;
         }
         o.format = OutputFormat::NullSeparated;
+    }
+    if (o.format == OutputFormat::Xls && o.outputFile.empty()) {
+        error = "--format=xls needs --output=FILE";
+        return false;
+    }
+    if (!o.outputFile.empty() && o.remove) {
+        error = "--output writes the list of results and cannot go with --remove";
+        return false;
     }
     if (!CheckSelection(o, criterionGiven, given, shortcuts, hardLink, error)) return false;
     if (folders.empty() && !in.certainFileChecked) {
