@@ -26,7 +26,7 @@ std::string Native(const QString& s) { return s.toStdString(); }
 
 TMainWindow::TMainWindow(QWidget* parent)
     : QMainWindow(parent), ui_(std::make_unique<Ui::TMainWindow>()), resultView_(*ui_, this), startPage_(*ui_, this),
-      search_(*ui_, this, startPage_, resultView_) {
+      search_(*ui_, this, startPage_, resultView_), deletion_(*ui_, this, resultView_) {
     ui_->setupUi(this);
     SetMainForm(this);
     ui_->PageControl->setCurrentWidget(ui_->StartSheet);
@@ -36,6 +36,10 @@ TMainWindow::TMainWindow(QWidget* parent)
     startPage_.SetUp();
     search_.SetUp();
     connect(&search_, &TSearchController::SearchFinished, this, &TMainWindow::SearchFinished);
+    deletion_.SetUp();
+    // Files can be removed once a search has listed some.
+    connect(&search_, &TSearchController::SearchFinished, this,
+            [this] { ui_->DelTwinsBtn->setEnabled(resultView_.Model().rowCount() > 0); });
 
     TranslateForm(this);
     startPage_.LoadFolderHistory();

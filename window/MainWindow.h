@@ -3,6 +3,7 @@
 // the result page with the progress of a running search and the two-column
 // result list. The window composes the parts that drive them and keeps the
 // menus and the language switch for itself.
+#include "window/DeletionController.h"
 #include "window/ResultView.h"
 #include "window/SearchController.h"
 #include "window/StartPage.h"
@@ -26,6 +27,7 @@ public:
     TStartPage& StartPage() { return startPage_; }
     TResultView& ResultView() { return resultView_; }
     TSearchController& Search() { return search_; }
+    TDeletionController& Deletion() { return deletion_; }
 
     void SetProgramLanguageAndRefresh(const std::string& code);
 
@@ -47,5 +49,6 @@ private:
     TResultView resultView_;
     TStartPage startPage_;
     TSearchController search_;
+    TDeletionController deletion_;
     bool legendOnResultPage_ = false;
 };
