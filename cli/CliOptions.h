@@ -10,7 +10,8 @@
 #include <vector>
 
 // NullSeparated is the text format for scripts (-0): no name can break it.
-enum class OutputFormat { Text, Csv, Json, NullSeparated };
+// Xls is the worksheet of the window's export; it needs an output file.
+enum class OutputFormat { Text, Csv, Json, NullSeparated, Xls };
 
 enum class SelectionKind { None, Folders, Properties };
 
@@ -18,6 +19,7 @@ struct TCliOptions {
     TSearchInput input;
     TFileFilter filter;
     OutputFormat format = OutputFormat::Text;
+    std::string outputFile; // --output: the results replace this file whole instead of going to standard output
     bool quiet = false;
     bool nullSeparated = false; // -0 given
     bool yes = false;

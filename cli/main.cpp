@@ -8,6 +8,8 @@
 #include "engine/ImageDecoder.h"
 #include "engine/SearchInputCheck.h"
 #include "engine/SearchPhrases.h"
+#include "export/FileReplace.h"
+#include "export/ResultExport.h"
 #include "language/PhraseSystem.h"
 #include "platform/TextUtf.h"
 
@@ -117,6 +119,21 @@ private:
     std::chrono::steady_clock::time_point lastDraw_{};
 };
 
+// --output: the file is replaced whole, names byte for byte; the old file stays when writing fails.
+bool WriteResultFile(const TResultList& rows, const std::string& relBase, const TCliOptions& options) {
+    if (options.format != OutputFormat::Xls)
+        return ReplaceFileWhole(options.outputFile, FormatResults(rows, relBase, options.format, NameDisplay::Exact,
+                                                                  options.select != SelectionKind::None));
+    std::size_t dropped = 0;
+    if (!ReplaceFileWhole(options.outputFile, XlsBytes({rows, relBase, false, {}}, &dropped))) return false;
+    if (dropped > 0 && !options.quiet)
+        std::fprintf(stderr,
+                     "quillon-cli: %zu pairs did not fit into the worksheet's 65535 rows and were left out; "
+                     "--format=csv holds them all\n",
+                     dropped);
+    return true;
+}
+
 bool Ask(const std::u16string& question, bool yes, bool quiet) {
     if (yes) return true;
     const bool interactive = ::isatty(STDIN_FILENO) && ::isatty(STDERR_FILENO);
@@ -204,6 +221,15 @@ int main(int argc, char** argv) {
         const int status = RemoveAndReport(rows, relBase, options, display, WriteOut, message);
         if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
         return status;
+    }
+    if (!options.outputFile.empty()) {
+        if (!WriteResultFile(rows, relBase, options)) {
+            std::fprintf(stderr, "quillon-cli: the results could not be written to %s\n",
+                         EscapedForTerminal(options.outputFile).c_str());
+            return 1;
+        }
+        notices();
+        return code == ResultCode::Cancelled ? 130 : 0;
     }
     if (!WriteOut(FormatResults(rows, relBase, options.format, display, options.select != SelectionKind::None)))
         return WriteFailed();
