@@ -27,12 +27,13 @@ void BuildResultList(TFileList& list, TResultList& results) {
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (list[i].rec.blockNumber != static_cast<int32_t>(i)) continue;
         const auto row = static_cast<int32_t>(results.size());
+        // The list's own block numbers stay as they are: a later row that now
+        // read as its own block's first would start a block of an emptied item.
         auto move = [&](std::size_t k, uint8_t first) {
-            TFileItem& item = list[k];
-            item.rec.firstOfBlock = first;
-            item.rec.blockColour = BlockColours[colour];
-            item.rec.blockNumber = row;
-            results.push_back(std::move(item));
+            TFileItem& moved = results.emplace_back(std::move(list[k]));
+            moved.rec.firstOfBlock = first;
+            moved.rec.blockColour = BlockColours[colour];
+            moved.rec.blockNumber = row;
         };
         move(i, 1);
         for (std::size_t k : members[i]) move(k, 0);

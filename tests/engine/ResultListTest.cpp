@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 TEST(ResultList, BlocksColoursAndOrder) {
     // Seven blocks of two files, interleaved in the file list, plus loners.
@@ -39,5 +40,29 @@ TEST(ResultList, BlocksColoursAndOrder) {
         EXPECT_EQ(m.rec.blockNumber, 2 * b);
         EXPECT_EQ(f.rec.blockColour, colours[b]);
         EXPECT_EQ(m.rec.blockColour, colours[b]);
+    }
+}
+
+TEST(ResultList, ABlockMovedToRowsThatAreLaterListIndexesStartsNoOtherBlock) {
+    // The list's block numbers (pivot indexes) and the names the result must
+    // hold: a block's first row landing on a later list index once gave that
+    // index a ghost block of an emptied item.
+    struct TCase {
+        std::vector<int32_t> blocks;
+        std::vector<std::string> names;
+    };
+    for (const TCase& c : {TCase{{0, 0, 2, 2, 0}, {"f0", "f1", "f4", "f2", "f3"}},
+                           TCase{{0, 0, 2, 3, 3, 0, 2}, {"f0", "f1", "f5", "f2", "f6", "f3", "f4"}},
+                           TCase{{-1, 1, 1, -1}, {"f1", "f2"}}}) {
+        TFileList list;
+        for (std::size_t i = 0; i < c.blocks.size(); ++i) {
+            list.push_back(TFileItem{"f" + std::to_string(i), {}});
+            list.back().rec.blockNumber = c.blocks[i];
+        }
+        TResultList results;
+        BuildResultList(list, results);
+        std::vector<std::string> names;
+        for (const TFileItem& r : results) names.push_back(r.name);
+        EXPECT_EQ(names, c.names);
     }
 }
