@@ -113,6 +113,54 @@ bool TResultListModel::MarkDelete(int row) {
     return true;
 }
 
+std::vector<Mark> TResultListModel::Marks() const {
+    std::vector<Mark> marks;
+    marks.reserve(rows_.size());
+    for (const TFileItem& item : rows_) marks.push_back(item.rec.mark);
+    return marks;
+}
+
+void TResultListModel::MarksChanged(const std::vector<Mark>& before) {
+    int first = -1;
+    int last = -1;
+    for (std::size_t i = 0; i < rows_.size() && i < before.size(); ++i) {
+        if (rows_[i].rec.mark == before[i]) continue;
+        if (first < 0) first = static_cast<int>(i);
+        last = static_cast<int>(i);
+    }
+    if (first >= 0) emit dataChanged(index(first), index(last));
+}
+
+bool TResultListModel::KeepOnlyThisFile(int row) {
+    if (row < 0 || row >= rowCount()) return false;
+    const std::vector<Mark> before = Marks();
+    const bool changed = ::KeepOnlyThisFile(rows_, static_cast<std::size_t>(row));
+    MarksChanged(before);
+    return changed;
+}
+
+bool TResultListModel::ClearDeleteMarksFrom(int row) {
+    if (row < 0 || row >= rowCount()) return false;
+    const std::vector<Mark> before = Marks();
+    const bool changed = ::ClearDeleteMarksFrom(rows_, static_cast<std::size_t>(row));
+    MarksChanged(before);
+    return changed;
+}
+
+bool TResultListModel::SelectByFolders(const TFolderSets& sets) {
+    const std::vector<Mark> before = Marks();
+    const bool changed = ApplyFolderSelection(rows_, relBase_, sets);
+    MarksChanged(before);
+    return changed;
+}
+
+bool TResultListModel::SelectByProperties(const TPropertyCriteria& criteria) {
+    const std::vector<Mark> before = Marks();
+    const bool changed = ApplyPropertySelection(rows_, criteria);
+    MarksChanged(before);
+    return changed;
+}
+
 namespace {
 
 const TResultListModel* ModelOf(const QModelIndex& index) {

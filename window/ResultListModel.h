@@ -2,12 +2,14 @@
 // One model over the result rows, shown by the main box (marks, similarity,
 // path) and the side box (date, size). Both boxes share the model and its
 // selection, so the row data exists once and the boxes always agree.
+#include "engine/BlockSelection.h"
 #include "engine/SearchTypes.h"
 
 #include <QAbstractListModel>
 #include <QStyledItemDelegate>
 
 #include <string>
+#include <vector>
 
 // Lossless text for a native path: valid UTF-8 as it is, other bytes as "\xNN".
 QString DisplayPath(const std::string& path);
@@ -57,11 +59,20 @@ public:
     bool Cycle(int row);
     bool MarkDelete(int row);
     void RowChanged(int row);
+    // The selection rules over many rows; the rows whose marks changed are repainted.
+    bool KeepOnlyThisFile(int row);
+    bool ClearDeleteMarksFrom(int row);
+    bool SelectByFolders(const TFolderSets& sets);
+    bool SelectByProperties(const TPropertyCriteria& criteria);
 
     DateMode dateMode = DateMode::Date;
     QString virtualWord = QStringLiteral("virtuell");
 
 private:
+    std::vector<Mark> Marks() const;
+    // Repaints the span from the first to the last row whose mark differs from before.
+    void MarksChanged(const std::vector<Mark>& before);
+
     TResultList rows_;
     std::string relBase_;
     bool showSimilarity_ = false;

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QListView>
 #include <QMenu>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QUrl>
 
@@ -45,7 +46,8 @@ constexpr int NameRoom = 20;
 
 } // namespace
 
-TResultView::TResultView(Ui::TMainWindow& form, QWidget* window) : ui_(form), window_(window) {}
+TResultView::TResultView(Ui::TMainWindow& form, QWidget* window)
+    : ui_(form), window_(window), selection_(form, window, model_) {}
 
 void TResultView::SetUp() {
     Ui::TMainWindow& u = ui_;
@@ -92,13 +94,22 @@ void TResultView::SetUp() {
     connect(add("CopyFilename1", QStringLiteral("Dateiname kopieren"), QKeySequence(QStringLiteral("Ctrl+C"))),
             &QAction::triggered, this, &TResultView::CopyFilename1Click);
     popup->addSeparator();
-    // Selection tools and export arrive with their own work; shown but off until then.
-    add("keepOnlyThisFile1", QStringLiteral("nur diese Datei behalten (in diesem Block)"))->setEnabled(false);
-    add("DelSelFromHere1", QStringLiteral("Lösch-Auswahl ab hier entfernen (Rest der Liste)"))->setEnabled(false);
+    markingEntries_ = {add("keepOnlyThisFile1", QStringLiteral("nur diese Datei behalten (in diesem Block)")),
+                       add("DelSelFromHere1", QStringLiteral("Lösch-Auswahl ab hier entfernen (Rest der Liste)"))};
     popup->addSeparator();
-    add("ThisFolderToDelete1", QStringLiteral("Dateien in diesem Ordner zum Löschen markieren"))->setEnabled(false);
-    add("ThisFolderNoDelete1", QStringLiteral("Dateien in diesem Ordner nicht löschen"))->setEnabled(false);
+    markingEntries_ << add("ThisFolderToDelete1", QStringLiteral("Dateien in diesem Ordner zum Löschen markieren"))
+                    << add("ThisFolderNoDelete1", QStringLiteral("Dateien in diesem Ordner nicht löschen"));
+    TResultSelection* sel = &selection_;
+    sel->SetBox(mainBox_);
+    connect(markingEntries_[0], &QAction::triggered, sel, &TResultSelection::keepOnlyThisFile1Click);
+    connect(markingEntries_[1], &QAction::triggered, sel, &TResultSelection::DelSelFromHere1Click);
+    connect(markingEntries_[2], &QAction::triggered, sel, &TResultSelection::ThisFolderToDelete1Click);
+    connect(markingEntries_[3], &QAction::triggered, sel, &TResultSelection::ThisFolderNoDelete1Click);
+    connect(u.AutoSelFoldersBtn, &QPushButton::clicked, sel, &TResultSelection::AutoSelFoldersBtnClick);
+    connect(u.AutoSelNamesBtn, &QPushButton::clicked, sel, &TResultSelection::AutoSelNamesBtnClick);
+    EnableMarkingEntries();
     popup->addSeparator();
+    // Export arrives with its own work; shown but off until then.
     add("CopyResult1", QStringLiteral("Liste in Zwischenablage kopieren"))->setEnabled(false);
     add("SaveAs2", QStringLiteral("Suchergebnis exportieren als ..."), QKeySequence(QStringLiteral("Ctrl+S")))
         ->setEnabled(false);
@@ -155,11 +166,21 @@ void TResultView::RefreshTexts() {
 void TResultView::ShowResultList() {
     busy_->Clear();
     ui_.ResultStack->setCurrentWidget(ui_.SelBoxPanelA);
+    EnableMarkingEntries();
 }
 
 void TResultView::ShowBusyImage() {
     ui_.ResultStack->setCurrentWidget(ui_.BusyPage);
     busy_->Clear();
+    EnableMarkingEntries();
+}
+
+void TResultView::EnableMarkingEntries() {
+    const bool shown = ui_.ResultStack->currentWidget() == ui_.SelBoxPanelA && model_.rowCount() > 0;
+    for (QAction* a : markingEntries_) a->setEnabled(shown);
+    // Marks change nothing on disk, so a cancelled search's partial list may be marked too.
+    ui_.AutoSelFoldersBtn->setEnabled(shown);
+    ui_.AutoSelNamesBtn->setEnabled(shown);
 }
 
 int TResultView::SelectedRow() const {

@@ -4,13 +4,16 @@
 // the shared scroll bar; the busy log that stands in for them while a search
 // runs; and the context menu on the rows.
 #include "window/ResultListModel.h"
+#include "window/ResultSelection.h"
 
+#include <QList>
 #include <QObject>
 #include <QTimer>
 
 namespace Ui {
 class TMainWindow;
 }
+class QAction;
 class QListView;
 class QWidget;
 class TBusyImage;
@@ -26,6 +29,7 @@ public:
     void StopBoxSync() { boxSyncTimer_.stop(); }
 
     TResultListModel& Model() { return model_; }
+    TResultSelection& Selection() { return selection_; }
     QListView* MainBox() const { return mainBox_; }
     QListView* SideBox() const { return sideBox_; }
     TBusyImage* BusyImage() const { return busy_; }
@@ -52,6 +56,8 @@ private:
     void RefineVisibleWidths();
     void BoxSyncTimerTimer();
     int SelectedRow() const;
+    // The marking entries and the selection buttons act on a shown result only.
+    void EnableMarkingEntries();
     void OpenFile1Click();
     void ExploreFolder1Click();
     void CopyFilename1Click();
@@ -59,6 +65,8 @@ private:
     Ui::TMainWindow& ui_;
     QWidget* window_;
     TResultListModel model_;
+    TResultSelection selection_;
+    QList<QAction*> markingEntries_;
     QListView* mainBox_ = nullptr;
     QListView* sideBox_ = nullptr;
     TBusyImage* busy_ = nullptr;
