@@ -26,7 +26,7 @@ std::string Native(const QString& s) { return s.toStdString(); }
 
 TMainWindow::TMainWindow(QWidget* parent)
     : QMainWindow(parent), ui_(std::make_unique<Ui::TMainWindow>()), resultView_(*ui_, this), startPage_(*ui_, this),
-      search_(*ui_, this, startPage_, resultView_), deletion_(*ui_, this, resultView_) {
+      search_(*ui_, this, startPage_, resultView_), deletion_(*ui_, this, resultView_), exporter_(this, resultView_) {
     ui_->setupUi(this);
     SetMainForm(this);
     ui_->PageControl->setCurrentWidget(ui_->StartSheet);
@@ -121,8 +121,9 @@ void TMainWindow::SetUpMenus() {
     };
     connect(u.SaveLngAll1, &QAction::triggered, this, [savePhrases] { savePhrases(false); });
     connect(u.SaveLngMissing1, &QAction::triggered, this, [savePhrases] { savePhrases(true); });
-    // Export, image preview and tips come with their own windows; until then they are shown but off.
-    for (QAction* a : {u.SaveAs1, u.ImagePreview1, u.Hints1}) a->setEnabled(false);
+    // Image preview and tips come with their own windows; until then they are shown but off.
+    for (QAction* a : {u.ImagePreview1, u.Hints1}) a->setEnabled(false);
+    exporter_.SetUp(u.SaveAs1);
 }
 
 void TMainWindow::BuildLanguageMenu() {

@@ -4,6 +4,7 @@
 // result list. The window composes the parts that drive them and keeps the
 // menus and the language switch for itself.
 #include "window/DeletionController.h"
+#include "window/ExportController.h"
 #include "window/ResultView.h"
 #include "window/SearchController.h"
 #include "window/StartPage.h"
@@ -28,6 +29,7 @@ public:
     TResultView& ResultView() { return resultView_; }
     TSearchController& Search() { return search_; }
     TDeletionController& Deletion() { return deletion_; }
+    TExportController& Export() { return exporter_; }
 
     void SetProgramLanguageAndRefresh(const std::string& code);
 
@@ -50,5 +52,6 @@ private:
     TStartPage startPage_;
     TSearchController search_;
     TDeletionController deletion_;
+    TExportController exporter_;
     bool legendOnResultPage_ = false;
 };
