@@ -1,9 +1,9 @@
 #include "help/HelpPages.h"
 
 #include "language/PhraseSystem.h"
+#include "language/ui/DesktopOpen.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -72,5 +72,5 @@ QString HelpPagePath(const QString& page, const std::string& languageCode) {
 bool OpenHelpPage(const QString& page) {
     QString path = HelpPagePath(page, PhraseSystem()->CurrentCode());
     if (path.isEmpty()) return false;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    return OpenPathWithDesktop(path);
 }

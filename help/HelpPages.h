@@ -20,5 +20,5 @@ QString HelpPagePath(const QString& page, const std::string& languageCode);
 QString HelpPagePathIn(const QStringList& folders, const QString& page, const std::string& languageCode);
 
 // Opens the page in the current program language with the desktop's browser.
-// False when the page is missing or nothing could open it.
+// False when the page is missing or nothing could open it (the user is told so then).
 bool OpenHelpPage(const QString& page);

@@ -2,6 +2,8 @@
 // to, and that every page parses and every local link leads somewhere.
 #include "help/HelpPages.h"
 #include "HelpTestApp.h"
+#include "language/ui/DesktopOpen.h"
+#include "language/ui/MessageBoxes.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +97,30 @@ TEST(HelpPages, FoundInTheBuildTreeWithLanguageFallback) {
         EXPECT_EQ(Canonical(found), build + u'/' + QString::fromUtf8(c.expected))
             << c.page << " in " << c.language << " gave \"" << found.toStdString() << "\"";
     }
+}
+
+TEST(HelpPages, SaysSoWhenNothingOpensThePage) {
+    EnsureApplication();
+    std::vector<QUrl> asked;
+    QStringList boxes;
+    SetMessageBoxScript([&](const QString& text, MsgKind, unsigned) {
+        boxes << text;
+        return int(mrOk);
+    });
+    for (bool opens : {true, false}) {
+        SetDesktopOpenerForTests([&](const QUrl& url) {
+            asked.push_back(url);
+            return opens;
+        });
+        EXPECT_EQ(OpenHelpPage(QStringLiteral("index.html")), opens);
+    }
+    SetDesktopOpenerForTests({});
+    SetMessageBoxScript({});
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_TRUE(asked[0].isLocalFile());
+    ASSERT_EQ(boxes.size(), 1); // only the failed one
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("Kein Programm kann dies öffnen:"))) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].endsWith(asked[1].toLocalFile()));
 }
 
 TEST(HelpPages, RefusesNamesThatAreNotPlainPages) {
