@@ -193,6 +193,17 @@ void LoadBaseFolderHistory(QComboBox* folderEd) {
     if (folderEd->count() > 0) folderEd->setCurrentIndex(0);
 }
 
+QStringList FirstBaseFolders(const QString& documents, const QString& home, const QString& programFolder) {
+    auto withDelim = [](QString path) { return path.isEmpty() || path.endsWith(u'/') ? path : path + u'/'; };
+    const QString homeDir = withDelim(home);
+    QStringList folders{documents.isEmpty() || !QFileInfo(documents).isDir() ? homeDir : withDelim(documents)};
+    const QString program = withDelim(programFolder);
+    if (!homeDir.isEmpty() && homeDir != QStringLiteral("/") && program.startsWith(homeDir) &&
+        !folders.contains(program))
+        folders << program;
+    return folders;
+}
+
 void RememberBaseFolder(QComboBox* folderEd) {
     if (!folderEd) return;
     const QString text = folderEd->currentText().trimmed();

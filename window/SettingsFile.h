@@ -41,6 +41,10 @@ QStringList FromCommaText(const QString& text);
 
 // Fills the combo box from "Dirs" and selects the first entry.
 void LoadBaseFolderHistory(QComboBox* folderEd);
+// The folders offered before any was used: the documents folder (the home
+// folder when there is none), then the program's own folder only when it lies
+// in the home folder; an installed program's folder (/usr/bin) is no place to search.
+QStringList FirstBaseFolders(const QString& documents, const QString& home, const QString& programFolder);
 // Puts the combo box's trimmed text at the top of its items when it is new,
 // keeping at most MaxBaseFolders.
 void RememberBaseFolder(QComboBox* folderEd);

@@ -14,7 +14,10 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
+#include <QShortcut>
 
 namespace {
 
@@ -56,6 +59,20 @@ void TStartPage::SetUp() {
     for (QLabel* link : {u.HelpLabel1, u.HelpLabel2, u.wwwHomepageLabel}) {
         link->setStyleSheet(QStringLiteral("color: #1a4fb0; text-decoration: underline;"));
         link->installEventFilter(this);
+        // The page to open travels apart from the tool tip, which says what a click does.
+        link->setProperty("helpPage", link->toolTip());
+        link->setToolTip(QStringLiteral("Hilfeseiten öffnen"));
+    }
+    // F10 is the usual way into the menu bar without a mouse.
+    if (auto* main = qobject_cast<QMainWindow*>(window_)) {
+        auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), main);
+        connect(menuKey, &QShortcut::activated, main, [main] {
+            QMenuBar* bar = main->menuBar();
+            const QList<QAction*> menus = bar->actions();
+            if (menus.isEmpty()) return;
+            bar->setFocus(Qt::ShortcutFocusReason);
+            bar->setActiveAction(menus.first());
+        });
     }
     connect(u.PercentEd, &QLineEdit::textChanged, this, &TStartPage::PercentEdChange);
     connect(u.NamePercentEd, &QLineEdit::textChanged, this, &TStartPage::NamePercentEdChange);
@@ -100,12 +117,10 @@ void TStartPage::SetUp() {
 void TStartPage::LoadFolderHistory() {
     LoadBaseFolderHistory(ui_.FolderEd);
     if (ui_.FolderEd->currentText().trimmed().isEmpty()) {
-        // Many Linux homes have no documents folder; the home folder stands in then.
-        std::string docs = platform::DocumentsFolder();
-        if (docs.empty() || !QFileInfo(QString::fromStdString(docs)).isDir()) docs = platform::HomeFolder();
-        ui_.FolderEd->addItem(QString::fromStdString(docs));
         const std::string program = platform::ProgramPath();
-        if (!program.empty()) ui_.FolderEd->addItem(QString::fromStdString(std::string(platform::FolderPart(program))));
+        ui_.FolderEd->addItems(FirstBaseFolders(QString::fromStdString(platform::DocumentsFolder()),
+                                                QString::fromStdString(platform::HomeFolder()),
+                                                QString::fromStdString(std::string(platform::FolderPart(program)))));
         ui_.FolderEd->setCurrentIndex(0);
     }
 }
@@ -317,7 +332,7 @@ bool TStartPage::eventFilter(QObject* watched, QEvent* event) {
             label && (label == u.HelpLabel1 || label == u.HelpLabel2 || label == u.wwwHomepageLabel)) {
             label->setEnabled(false);
             QApplication::processEvents();
-            OpenHelpPage(label->toolTip());
+            OpenHelpPage(label->property("helpPage").toString());
             label->setEnabled(true);
             return true;
         }

@@ -3,6 +3,7 @@
 #include "language/UserSettings.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -106,6 +107,25 @@ private slots:
         QFETCH(QStringList, items);
         QCOMPARE(FromCommaText(text), items);
         QCOMPARE(FromCommaText(ToCommaText(items)), items);
+    }
+
+    void firstBaseFolders_data() {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<bool>("withDocuments");
+        QTest::addColumn<QStringList>("expected");
+        const QString home = QDir::homePath() + "/";
+        const QString docs = QDir::tempPath() + "/";
+        QTest::newRow("installed") << "/usr/bin" << true << QStringList{docs};
+        QTest::newRow("in /opt") << "/opt/quillon/" << true << QStringList{docs};
+        QTest::newRow("no documents") << "/usr/bin" << false << QStringList{home};
+        QTest::newRow("unpacked in home") << home + "apps/quillon" << true << QStringList{docs, home + "apps/quillon/"};
+    }
+    void firstBaseFolders() {
+        QFETCH(QString, program);
+        QFETCH(bool, withDocuments);
+        QFETCH(QStringList, expected);
+        const QString documents = withDocuments ? QDir::tempPath() : QDir::tempPath() + "/no-such-folder-here";
+        QCOMPARE(FirstBaseFolders(documents, QDir::homePath(), program), expected);
     }
 
     void eleventhFolderPushesTheOldestOut() {

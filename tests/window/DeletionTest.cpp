@@ -1,0 +1,266 @@
+// Removing marked files from the window, offscreen, over real files in a
+// temporary folder: the mode dialog's three ways, the refusal of a block
+// without a kept file, and the trash problem dialog with its per-drive answer.
+// The trash is private to this program (tests/platform/PrivateTrash.h).
+#include "tests/platform/PrivateTrash.h"
+
+#include "language/PhraseSystem.h"
+#include "language/ui/FormTranslation.h"
+#include "language/ui/MessageBoxes.h"
+#include "ui_AskDeleteForm.h"
+#include "ui_DeletionProblemForm.h"
+#include "ui_MainWindow.h"
+#include "window/AskDeleteForm.h"
+#include "window/DeletionProblemForm.h"
+#include "window/MainWindow.h"
+#include "window/SettingsFile.h"
+
+#include <QApplication>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Answers every showing of a modal dialog of type T while it lives.
+template <class T> class TDialogAnswer {
+public:
+    explicit TDialogAnswer(std::function<void(T&)> act) : act_(std::move(act)) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget()); d && d->isVisible()) {
+                ++shown;
+                act_(*d);
+            }
+        });
+        timer_.start(5);
+    }
+    int shown = 0;
+
+private:
+    std::function<void(T&)> act_;
+    QTimer timer_;
+};
+
+class DeletionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        SetSettingsFileForTests(dir.filePath("settings.ini"));
+        window = std::make_unique<TMainWindow>();
+        window->SetProgramLanguageAndRefresh("DE");
+        SetMessageBoxScript([this](const QString& text, MsgKind, unsigned) {
+            boxes << text;
+            return int(mrCancel);
+        });
+        root = QDir(dir.path()).canonicalPath().toStdString() + "/";
+        // The home folder holds the files, so "quilloned" goes below it, never to the top of the real file system.
+        qputenv("HOME", QByteArray::fromStdString(root));
+        window->show();
+    }
+    void TearDown() override {
+        SetMessageBoxScript({});
+        window.reset();
+    }
+
+    void Write(const std::string& rel, const std::string& bytes) {
+        fs::create_directories(fs::path(root + rel).parent_path());
+        std::ofstream(root + rel, std::ios::binary) << bytes;
+    }
+    // Searches the folder for duplicates; the rows come sorted by block.
+    void Search(const std::string& rel) {
+        Ui::TMainWindow& u = window->Form();
+        u.FolderEd->setCurrentText(QString::fromStdString(root + rel));
+        QSignalSpy finished(window.get(), &TMainWindow::SearchFinished);
+        window->Search().FindBtnClick();
+        if (window->Search().Running()) ASSERT_TRUE(finished.wait(20000));
+    }
+    TResultListModel& Model() { return window->ResultView().Model(); }
+    int RowOf(const std::string& rel) {
+        for (int r = 0; r < Model().rowCount(); ++r)
+            if (Model().FullPath(r) == root + rel) return r;
+        return -1;
+    }
+    // Marks a row by clicking its mark picture, as a user does.
+    void ClickMark(const std::string& rel) {
+        const int row = RowOf(rel);
+        ASSERT_GE(row, 0) << rel;
+        QListView* box = window->ResultView().MainBox();
+        box->scrollTo(Model().index(row));
+        const QRect r = box->visualRect(Model().index(row));
+        QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, QPoint(8, r.center().y()));
+        ASSERT_EQ(Model().Row(row).rec.mark, Mark::Delete) << rel;
+    }
+    // Clicks the delete button, answering the mode dialog with the given choice.
+    int Delete(QRadioButton* Ui::TAskDeleteForm::*choice, bool shortcuts = false) {
+        TDialogAnswer<TAskDeleteForm> ask([&](TAskDeleteForm& f) {
+            (f.Form().*choice)->setChecked(true);
+            f.Form().ShortcutCheck->setChecked(shortcuts);
+            f.Form().OkBtn->click();
+        });
+        EXPECT_TRUE(window->Form().DelTwinsBtn->isEnabled());
+        window->Form().DelTwinsBtn->click();
+        return ask.shown;
+    }
+    QStringList StatusLines() { return window->Form().StatusMemo->toPlainText().split(u'\n'); }
+
+    QTemporaryDir dir;
+    std::string root;
+    std::unique_ptr<TMainWindow> window;
+    QStringList boxes;
+};
+
+TEST_F(DeletionTest, DirectDeletionAndMoveToQuilloned) {
+    Write("d/keep.txt", "same text");
+    Write("d/copy1.txt", "same text");
+    Write("d/sub/copy2.txt", "same text");
+    Write("d/other.bin", "other");
+    Write("d/other2.bin", "other");
+    Search("d");
+    ASSERT_EQ(Model().rowCount(), 5);
+    ClickMark("d/copy1.txt");
+    ClickMark("d/other2.bin");
+    EXPECT_EQ(Delete(&Ui::TAskDeleteForm::DeleteRadio), 1);
+    EXPECT_FALSE(fs::exists(root + "d/copy1.txt"));
+    EXPECT_FALSE(fs::exists(root + "d/other2.bin"));
+    EXPECT_EQ(Read(root + "d/keep.txt"), "same text");
+    EXPECT_EQ(Read(root + "d/sub/copy2.txt"), "same text"); // not marked: never touched
+    EXPECT_EQ(Model().Row(RowOf("d/copy1.txt")).rec.mark, Mark::Deleted);
+    EXPECT_EQ(StatusLines().last(), "2 Dateien gelöscht (1 KB)");
+    EXPECT_FALSE(StatusLines().join('\n').contains("Lösche")); // the progress line gave way to the result
+    EXPECT_TRUE(window->Form().DelTwinsBtn->isEnabled());
+    EXPECT_TRUE(window->ResultView().MainBox()->isEnabled());
+
+    // Moving: below "quilloned" in the home folder, which holds the files here, with a link in the file's place.
+    ClickMark("d/sub/copy2.txt");
+    EXPECT_EQ(Delete(&Ui::TAskDeleteForm::MoveRadio, true), 1);
+    EXPECT_EQ(Read(root + "quilloned/d/sub/copy2.txt"), "same text");
+    ASSERT_TRUE(fs::is_symlink(root + "d/sub/copy2.txt.lnk"));
+    EXPECT_EQ(fs::read_symlink(root + "d/sub/copy2.txt.lnk"), root + "d/keep.txt");
+    EXPECT_EQ(Read(root + "d/keep.txt"), "same text");
+    EXPECT_EQ(StatusLines().last(), "1 Dateien gelöscht (1 KB)");
+
+    // A file put where the moved one was is no longer the compared file: it stays.
+    Write("d/again.txt", "same text");
+    Search("d");
+    ClickMark("d/again.txt");
+    Write("d/again.txt", "changed since the search");
+    Delete(&Ui::TAskDeleteForm::DeleteRadio);
+    EXPECT_EQ(Read(root + "d/again.txt"), "changed since the search");
+    EXPECT_EQ(StatusLines().mid(StatusLines().size() - 2),
+              (QStringList{"0 Dateien gelöscht (1 KB)", "1 Dateien konnten nicht gelöscht werden."}));
+    EXPECT_EQ(Model().Row(RowOf("d/again.txt")).rec.mark, Mark::Delete); // a later run tries again
+}
+
+TEST_F(DeletionTest, ABlockWithoutKeptFileIsRefusedAndShown) {
+    Write("a/1.txt", "one");
+    Write("a/2.txt", "one");
+    Write("b/1.txt", "two");
+    Write("b/2.txt", "two");
+    Search("");
+    ASSERT_EQ(Model().rowCount(), 4);
+    ClickMark("a/2.txt");
+    ClickMark("b/1.txt");
+    ClickMark("b/2.txt");
+    EXPECT_EQ(Delete(&Ui::TAskDeleteForm::DeleteRadio), 0); // no mode question
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith("In dem Block mit der Zeile, die jetzt aktiviert wurde (blau)"))
+        << boxes[0].toStdString();
+    const QModelIndexList selected = window->ResultView().MainBox()->selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected[0].row(), std::min(RowOf("b/1.txt"), RowOf("b/2.txt")));
+    for (const char* rel : {"a/1.txt", "a/2.txt", "b/1.txt", "b/2.txt"}) EXPECT_TRUE(fs::exists(root + rel)) << rel;
+}
+
+TEST_F(DeletionTest, TrashKeepsWhatItTakesRestorable) {
+    TPrivateTrash::Get().Clear();
+    Write("t/a.jpg", "picture");
+    Write("t/b.jpg", "picture");
+    Search("t");
+    ClickMark("t/b.jpg");
+    EXPECT_EQ(Delete(&Ui::TAskDeleteForm::RecycleRadio), 1);
+    EXPECT_FALSE(fs::exists(root + "t/b.jpg"));
+    const auto entries = TPrivateTrash::Get().EntriesFor(root + "t/b.jpg");
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(Read(entries[0].file), "picture");
+    EXPECT_EQ(Read(root + "t/a.jpg"), "picture");
+    EXPECT_EQ(StatusLines().last(), "1 Dateien gelöscht (1 KB)");
+}
+
+TEST_F(DeletionTest, TrashProblemIsDecidedPerFileOrPerDrive) {
+    struct Case {
+        const char* name;
+        bool deleteDirectly;
+        bool wholeDrive;
+        int questions; // for the two marked files
+        bool removed;
+    };
+    for (const Case& c :
+         {Case{"keep, asked for each", false, false, 2, false}, Case{"keep the whole drive", false, true, 1, false},
+          Case{"delete the whole drive", true, true, 1, true}}) {
+        SCOPED_TRACE(c.name);
+        const std::string rel = std::string("p/") + (c.deleteDirectly ? "d" : c.wholeDrive ? "w" : "k") + "/";
+        for (const char* name : {"1", "2", "3"}) Write(rel + name, "same");
+        Search(rel);
+        ClickMark(rel + "2");
+        ClickMark(rel + "3");
+        TPrivateTrash::TBlocked blocked;
+        TDialogAnswer<TDeletionProblemForm> problem([&](TDeletionProblemForm& f) {
+            EXPECT_TRUE(f.Form().KeepRadio->isChecked() || f.Form().DeleteRadio->isChecked());
+            EXPECT_TRUE(f.Form().DriveCheck->isEnabled());
+            (c.deleteDirectly ? f.Form().DeleteRadio : f.Form().KeepRadio)->setChecked(true);
+            f.Form().DriveCheck->setChecked(c.wholeDrive);
+            f.Form().OkBtn->click();
+        });
+        Delete(&Ui::TAskDeleteForm::RecycleRadio);
+        EXPECT_EQ(problem.shown, c.questions);
+        for (const char* name : {"2", "3"}) EXPECT_EQ(fs::exists(root + rel + name), !c.removed) << name;
+        EXPECT_EQ(Read(root + rel + "1"), "same");
+        EXPECT_EQ(StatusLines().last(),
+                  c.removed ? "2 Dateien gelöscht (1 KB)" : "2 Dateien konnten nicht gelöscht werden.");
+    }
+}
+
+TEST_F(DeletionTest, ClosingTheProblemDialogKeepsTheFile) {
+    Write("c/1", "same");
+    Write("c/2", "same");
+    Search("c");
+    ClickMark("c/2");
+    TPrivateTrash::TBlocked blocked;
+    TDialogAnswer<TDeletionProblemForm> problem([](TDeletionProblemForm& f) {
+        f.Form().DeleteRadio->setChecked(true); // chosen, but not confirmed
+        f.reject();
+    });
+    Delete(&Ui::TAskDeleteForm::RecycleRadio);
+    EXPECT_EQ(problem.shown, 1);
+    EXPECT_EQ(Read(root + "c/2"), "same");
+    EXPECT_EQ(StatusLines().last(), "1 Dateien konnten nicht gelöscht werden.");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Settings go to a scratch folder; the home folder is one too, so "quilloned" lands there.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    LoadLanguageData(false);
+    InstallFormTranslator();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
