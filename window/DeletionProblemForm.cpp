@@ -4,6 +4,7 @@
 
 #include "engine/SearchPhrases.h"
 #include "language/PhraseTable.h"
+#include "language/ui/DesktopOpen.h"
 #include "language/ui/FormTranslation.h"
 #include "language/ui/Gradient.h"
 #include "window/ResultListModel.h"
@@ -11,7 +12,6 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QPointer>
 #include <QUrl>
@@ -75,8 +75,7 @@ void TDeletionProblemForm::ShowBtnClick() {
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
     call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
     const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 2000);
-    if (reply.type() != QDBusMessage::ReplyMessage)
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    if (reply.type() != QDBusMessage::ReplyMessage) OpenPathWithDesktop(QFileInfo(path).absolutePath());
 }
 
 TDeletionProblemForm* DeletionProblemForm() { return form; }

@@ -4,13 +4,13 @@
 #include "export/ResultExport.h"
 #include "language/FileHelpers.h"
 #include "language/PhraseTable.h"
+#include "language/ui/DesktopOpen.h"
 #include "language/ui/MessageBoxes.h"
 #include "window/ResultView.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
 #include <QUrl>
@@ -42,9 +42,7 @@ TExportController::TExportController(QWidget* window, TResultView& resultView)
         filterIndex = selected == filters[1] ? 2 : 1;
         return name;
     };
-    openFile = [](const std::string& path) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path))));
-    };
+    openFile = [](const std::string& path) { OpenPathWithDesktop(QFile::decodeName(QByteArray::fromStdString(path))); };
     associatedProgram = [](const std::string& path) { return FindAssociatedProgram(path); };
 }
 
