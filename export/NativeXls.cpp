@@ -6,7 +6,8 @@
 
 namespace {
 
-constexpr uint16_t IdInteger = 0x0002, IdNumber = 0x0003, IdLabel = 0x0004, IdColWidth = 0x0024, IdEof = 0x000A;
+constexpr uint16_t IdInteger = 0x0002, IdNumber = 0x0003, IdLabel = 0x0004, IdColWidth = 0x0024, IdEof = 0x000A,
+                   IdCodePage = 0x0042;
 
 } // namespace
 
@@ -112,6 +113,11 @@ void TNativeXLS::WriteLabel(std::string_view text) {
     WriteCellStart(IdLabel, static_cast<uint16_t>(8 + n));
     Put8(static_cast<uint8_t>(n));
     stream_.append(text.data(), n);
+}
+
+void TNativeXLS::WriteCodePage(uint16_t codePage) {
+    WriteHeader(IdCodePage, 2);
+    Put16(codePage);
 }
 
 void TNativeXLS::SetColWidth(int firstColumn, int lastColumn, int width) {

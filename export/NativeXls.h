@@ -36,6 +36,9 @@ public:
     void WriteNumber(double value);
     // Bytes in Windows-1252, up to the first zero byte; more than 255 are cut to 255.
     void WriteLabel(std::string_view text);
+    // Names the code page of the labels (1252 for Windows-1252). A file without
+    // it is read in whatever code page the reader's locale suggests.
+    void WriteCodePage(uint16_t codePage);
     // Columns 1-based, width in characters; the cursor stays.
     void SetColWidth(int firstColumn, int lastColumn, int width);
     void SetColWidth(int column, int width) { SetColWidth(column, column, width); }

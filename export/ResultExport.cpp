@@ -41,6 +41,8 @@ std::string WithExportExtension(const std::string& fileName, ExportFormat format
 namespace {
 
 void FillSheet(TNativeXLS& xls, const TExportSource& source, std::size_t* droppedPairs) {
+    // Readers guess the labels' code page from their own locale unless the file names it.
+    xls.WriteCodePage(1252);
     xls.SetColWidth(1, 8);
     xls.SetColWidth(2, 3, 40);
     xls.SetColWidth(6, 7, 16);

@@ -100,7 +100,7 @@ TEST(ExportExtension, OnlyANameWithoutAnyDotGetsOne) {
     for (const auto& c : cases) EXPECT_EQ(WithExportExtension(c.chosen, c.format), c.written) << c.chosen;
 }
 
-// Every cell as an independent reader sees it.
+// Every cell as an independent reader sees it, with the code page the file names.
 TEST_F(ResultExport, WorksheetReadBackByAnotherReader) {
     const std::string python = PythonWithXlrd();
     if (python.empty()) GTEST_SKIP() << "python3-xlrd is not installed";
@@ -108,7 +108,7 @@ TEST_F(ResultExport, WorksheetReadBackByAnotherReader) {
     ASSERT_TRUE(ExportToXls(name, Source(true)));
     EXPECT_EQ(name, tmp.Path("result.xls"));
     const std::string script = "import sys, xlrd\n"
-                               "s = xlrd.open_workbook(sys.argv[1], encoding_override='cp1252').sheet_by_index(0)\n"
+                               "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
                                "for r in range(s.nrows):\n"
                                "  for c in range(s.ncols):\n"
                                "    v = s.cell_value(r, c)\n"
@@ -133,8 +133,11 @@ TEST_F(ResultExport, WorksheetReadBackByAnotherReader) {
 }
 
 TEST_F(ResultExport, WorksheetCellsAndReplacementCharacters) {
+    const std::string bytes = XlsBytes(Source());
+    // The labels' code page follows the opening records; without it readers go by their own locale.
+    EXPECT_EQ(bytes.substr(24, 6), "\x42\x00\x02\x00\xE4\x04"s);
     std::map<std::pair<int, int>, TXlsCell> cells;
-    ASSERT_TRUE(ReadXlsCells(XlsBytes(Source()), cells));
+    ASSERT_TRUE(ReadXlsCells(bytes, cells));
     EXPECT_EQ((cells[{3, 2}].text), tmp.Root() + "c/?\x80\xE9.txt") << "Windows-1252, '?' for what it lacks";
     EXPECT_EQ((cells[{3, 0}].id), 0x0002) << "similarity as an integer cell";
     EXPECT_EQ((cells[{3, 0}].text), "95");
