@@ -21,7 +21,7 @@ enum ExportPhrase { epFileSaved = 32, epOpenNow = 33 };
 
 QString ExportText(int number) {
     static const TPhraseTable& table = MakePhraseTable({
-        {u"Die Datei wurde gespeichert", epFileSaved},
+        {u"Die Datei wurde gespeichert.", epFileSaved},
         {u"Wollen Sie die Datei jetzt öffnen?", epOpenNow},
     });
     return QString::fromStdU16String(table.Phrase(number));
