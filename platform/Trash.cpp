@@ -39,7 +39,10 @@ TrashResult MoveToTrash(const std::string& path, std::string* error) {
     const bool ok = g_file_trash(file.get(), nullptr, &raw);
     std::unique_ptr<GError, TErrorFree> err(raw);
     if (ok) return TrashResult::Done;
-    if (err && g_error_matches(err.get(), G_IO_ERROR, G_IO_ERROR_NOT_FOUND)) return TrashResult::Missing;
+    // GIO also says "not found" when the home folder it remembered has gone;
+    // only a file that really is gone counts as missing.
+    if (err && g_error_matches(err.get(), G_IO_ERROR, G_IO_ERROR_NOT_FOUND) && ::lstat(path.c_str(), &st) != 0)
+        return TrashResult::Missing;
     if (error) *error = err && err->message ? err->message : "";
     return TrashResult::Failed;
 }

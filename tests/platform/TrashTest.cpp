@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -63,6 +64,23 @@ TEST(Trash, MissingFileAndUnavailableTrash) {
     // Nothing else took the file: it is where it was.
     EXPECT_EQ(ReadAll(path), "content");
     EXPECT_TRUE(TPrivateTrash::Get().EntriesFor(path).empty());
+}
+
+TEST(Trash, FileStaysAFailureWhenTheHomeFolderIsGone) {
+    // GIO answers "not found" for a home folder that no longer exists; the
+    // file is still there and must not be taken for gone. A fresh process, so
+    // that GIO learns the missing home folder first.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TTempTree tree;
+    const std::string path = tree.Write("still-here.txt", "content");
+    EXPECT_EXIT(
+        {
+            ::setenv("HOME", tree.Path("no-such-home").c_str(), 1);
+            const platform::TrashResult r = platform::MoveToTrash(path);
+            std::_Exit(r == platform::TrashResult::Failed ? 0 : 10 + static_cast<int>(r));
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(ReadAll(path), "content");
 }
 
 TEST(Trash, SymbolicLinkItselfGoesNotItsTarget) {

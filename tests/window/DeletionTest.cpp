@@ -58,16 +58,24 @@ private:
 
 class DeletionTest : public ::testing::Test {
 protected:
+    // One folder for the whole suite: GIO remembers the first home folder it
+    // sees, and that folder must outlive every later test.
+    static void SetUpTestSuite() { suiteDir = new QTemporaryDir; }
+    static void TearDownTestSuite() { delete suiteDir; }
+
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        SetSettingsFileForTests(dir.filePath("settings.ini"));
+        ASSERT_TRUE(suiteDir->isValid());
+        const QString name = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        ASSERT_TRUE(QDir(suiteDir->path()).mkpath(name));
+        dirPath = suiteDir->filePath(name);
+        SetSettingsFileForTests(dirPath + "/settings.ini");
         window = std::make_unique<TMainWindow>();
         window->SetProgramLanguageAndRefresh("DE");
         SetMessageBoxScript([this](const QString& text, MsgKind, unsigned) {
             boxes << text;
             return int(mrCancel);
         });
-        root = QDir(dir.path()).canonicalPath().toStdString() + "/";
+        root = QDir(dirPath).canonicalPath().toStdString() + "/";
         // The home folder holds the files, so "quilloned" goes below it, never to the top of the real file system.
         qputenv("HOME", QByteArray::fromStdString(root));
         window->show();
@@ -87,7 +95,9 @@ protected:
         u.FolderEd->setCurrentText(QString::fromStdString(root + rel));
         QSignalSpy finished(window.get(), &TMainWindow::SearchFinished);
         window->Search().FindBtnClick();
-        if (window->Search().Running()) ASSERT_TRUE(finished.wait(20000));
+        if (window->Search().Running()) {
+            ASSERT_TRUE(finished.wait(20000));
+        }
     }
     TResultListModel& Model() { return window->ResultView().Model(); }
     int RowOf(const std::string& rel) {
@@ -118,7 +128,8 @@ protected:
     }
     QStringList StatusLines() { return window->Form().StatusMemo->toPlainText().split(u'\n'); }
 
-    QTemporaryDir dir;
+    static inline QTemporaryDir* suiteDir = nullptr;
+    QString dirPath;
     std::string root;
     std::unique_ptr<TMainWindow> window;
     QStringList boxes;
