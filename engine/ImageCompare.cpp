@@ -212,8 +212,13 @@ std::optional<TFingerprint> ComputeFingerprint(const std::string& path, TBitmap2
 int PixelSimilarity(const TFingerprint& f1, const TFingerprint& f2, bool fine) {
     THeader a{}, b{};
     if (!ParseHeader(f1, a) || !ParseHeader(f2, b)) return 0;
-    const int64_t proportion = NearestRatio(int64_t(a.height) * 100, b.height);
-    if (proportion < 95 || proportion > 105) return 0;
+    // Both sides in proportion: only the common columns are compared, so a
+    // narrow crop of a picture would otherwise look like the whole of it.
+    auto proportional = [](int32_t x, int32_t y) {
+        const int64_t p = NearestRatio(int64_t(x) * 100, y);
+        return p >= 95 && p <= 105;
+    };
+    if (!proportional(a.height, b.height) || !proportional(a.width, b.width)) return 0;
     const int32_t columns = std::min(a.width, b.width);
     const int32_t rows = std::min(a.height, b.height);
     const int32_t sourceRows = std::min(a.sourceHeight, b.sourceHeight);
@@ -222,14 +227,15 @@ int PixelSimilarity(const TFingerprint& f1, const TFingerprint& f2, bool fine) {
         int32_t margin = 0;
         if (!fine) {
             const int64_t band = std::clamp<int64_t>(sourceRows / 10, 28, 100);
-            margin = static_cast<int32_t>(band * rows / sourceRows);
-            // A band that covers the whole picture would leave nothing to compare.
-            if (2 * margin >= rows) margin = 0;
+            // The 28-row minimum would cover most of a small picture, or all of
+            // it; below 100 rows it shrinks with the picture to 28 % of its rows.
+            margin = static_cast<int32_t>(std::min<int64_t>(band * rows / sourceRows, int64_t(28) * rows / 100));
         }
         const int32_t last = rows - 1 - margin;
         const int p1 = PassValue(a, b, columns, margin, last);
         if (p1 < 40) return p1;
-        const int p2 = PassValue(a, b, columns, margin + 1, last);
+        // A picture of one row has nothing for a second pass: its one row counts for both.
+        const int p2 = last > margin ? PassValue(a, b, columns, margin + 1, last) : p1;
         int v = (p1 + p2) / 2;
         if (floor > 0 && v < floor) v = floor;
         if (fine) return v;

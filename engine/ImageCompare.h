@@ -7,7 +7,8 @@
 // Each file's fingerprint is computed once per run and kept in the run's
 // fingerprint store; the record number goes into the file's fingerprint id.
 //
-// Two fingerprints are compared row by row: pass 1 over every other row
+// Two fingerprints whose reduced widths and heights are both in proportion
+// (within 5 %) are compared row by row: pass 1 over every other row
 // decides quickly when pictures are clearly different (below 40), pass 2 over
 // the remaining rows completes the value. Coarse mode ignores a band at the top
 // and bottom and never reports more than 95 unless a fine re-check of the whole
@@ -43,7 +44,7 @@ std::optional<TFingerprint> ComputeFingerprint(const std::string& path);
 std::optional<TFingerprint> ComputeFingerprint(const std::string& path, TBitmap24& scratch);
 
 // Similarity of two fingerprints in percent, 0 when there is no value
-// (a fingerprint without pixels, or proportions too different).
+// (a fingerprint without pixels, or widths or heights too different).
 int PixelSimilarity(const TFingerprint& f1, const TFingerprint& f2, bool fine);
 
 // The date-and-time part of a store name: at most 15 characters.

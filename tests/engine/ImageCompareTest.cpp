@@ -105,9 +105,12 @@ TEST(PixelSimilarity, Cases) {
     auto band6 = [](int x, int y) { return Base(x, y) + ((y >= 28 && y <= 71 && x % 100 < 6) ? 15 : 0); };
     // Only the top margin differs strongly: coarse sees 100, the fine re-check does not.
     auto topMargin = [](int x, int y) { return y < 28 ? (Base(x, y) + 100) % 256 : Base(x, y); };
-    // 100 x 60 (margin 28 of 60 rows: coarse compares rows 28..31 only). Fine pass 1
-    // over the 30 even rows: rows 28 and 30 equal, and 970 more equal pixels out of
-    // 2800 elsewhere: 2 x (200 + 970) good of 6000 = 39 %.
+    // Below 100 rows the coarse margins are 28 % of the rows: 16 of 60.
+    auto rows16to27 = [](int x, int y) { return y >= 16 && y < 28 ? (Base(x, y) + 100) % 256 : Base(x, y); };
+    // 100 x 60: rows 28..31 equal. Fine pass 1 over the 30 even rows: rows 28 and 30
+    // equal, and 970 more equal pixels out of 2800 elsewhere (rows 0..16 and 70 of
+    // row 18): 2 x (200 + 970) good of 6000 = 39 %. Coarse pass 1 over the even
+    // rows 16..42: 2 x (100 + 70 + 200) good of 2800 = 26 %.
     int equalLeft = 970;
     TFingerprint pass39a = Print(100, 60, [](int x, int y) { return Base(x, y); });
     TFingerprint pass39b = pass39a;
@@ -131,9 +134,13 @@ TEST(PixelSimilarity, Cases) {
         {"heights 100 and 105 (95 %)", Print(100, 100, same), Print(100, 105, same), 100, 100},
         {"heights 100 and 106 (94 %)", Print(100, 100, same), Print(100, 106, same), 0, 0},
         {"widths differ: the common columns count", Print(100, 100, same), Print(98, 100, same), 100, 100},
+        {"widths 100 and 105 (95 %)", Print(100, 100, same), Print(105, 100, same), 100, 100},
+        {"widths 100 and 106 (94 %)", Print(100, 100, same), Print(106, 100, same), 0, 0},
+        {"a left-quarter crop is no match", Print(120, 200, same), Print(30, 200, same), 0, 0},
         {"coarse 97 reported as 95", Print(100, 100, same), Print(100, 100, band6), 99, 95},
         {"coarse 100, fine re-check with floor 95", Print(100, 100, same), Print(100, 100, topMargin), 72, 95},
-        {"pass 1 of 39, also in the re-check", pass39a, pass39b, 39, 39},
+        {"pass 1 below 40 is the result", pass39a, pass39b, 39, 26},
+        {"small picture: coarse sees rows 16..27 of 60", Print(100, 60, same), Print(100, 60, rows16to27), 80, 57},
         {"clearly different", Print(100, 100, same), Print(100, 100, [](int x, int y) { return Base(x, y) + 60; }), 1,
          1},
         {"tiny identical pictures", Print(40, 30, same), Print(40, 30, same), 100, 100},
@@ -150,6 +157,40 @@ TEST(PixelSimilarity, Cases) {
         EXPECT_EQ(PixelSimilarity(c.a, c.b, true), c.fine) << c.label;
         EXPECT_EQ(PixelSimilarity(c.a, c.b, false), c.coarse) << c.label;
         EXPECT_EQ(PixelSimilarity(c.b, c.a, true), c.fine) << c.label << " (swapped)";
+    }
+}
+
+TEST(PixelSimilarity, IdenticalPicturesScore100AtEveryHeight) {
+    // Pictures as they come (heights 1..64, where the coarse margins meet in the
+    // middle) and pictures reduced to such heights from much taller sources.
+    struct TShape {
+        int w, h;
+    };
+    std::vector<TShape> shapes;
+    for (int h = 1; h <= 64; ++h) shapes.push_back({40, h});
+    for (int h : {10, 20, 40, 290, 570, 600, 1200}) shapes.push_back({2000, h}); // 200 x 1 .. 200 x 120
+    for (const TShape& s : shapes) {
+        const TBitmap24 bmp =
+            MakeBitmap(s.w, s.h, [](int x, int y, uint8_t& b, uint8_t& g, uint8_t& r) { b = g = r = Base(x, y); });
+        const TFingerprint f = Reduce(bmp);
+        ASSERT_GT(f.size(), HeaderSize) << s.w << " x " << s.h;
+        EXPECT_EQ(PixelSimilarity(f, f, true), 100) << s.w << " x " << s.h << " fine";
+        EXPECT_EQ(PixelSimilarity(f, f, false), 100) << s.w << " x " << s.h << " coarse";
+    }
+}
+
+TEST(PixelSimilarity, CropOfAPortraitIsNoMatch) {
+    // Real files: a 600 x 1000 portrait and its 150 x 1000 left quarter.
+    TTempTree tree;
+    const QImage portrait = PhotoLike(600, 1000, 4);
+    const auto whole = ComputeFingerprint(tree.Write("whole.png", Encoded(portrait, "png")));
+    const auto crop = ComputeFingerprint(tree.Write("crop.png", Encoded(portrait.copy(0, 0, 150, 1000), "png")));
+    const auto smaller = ComputeFingerprint(tree.Write("small.jpg", Encoded(Resized(portrait, 300, 500), "jpeg", 85)));
+    ASSERT_TRUE(whole && crop && smaller);
+    for (bool fine : {true, false}) {
+        EXPECT_EQ(PixelSimilarity(*whole, *crop, fine), 0) << fine;
+        EXPECT_EQ(PixelSimilarity(*crop, *whole, fine), 0) << fine;
+        EXPECT_GE(PixelSimilarity(*whole, *smaller, fine), 95) << fine; // the whole picture, smaller, still matches
     }
 }
 
