@@ -153,18 +153,25 @@ int64_t DecodeEstimate(const QImageReader& reader, int sinkBytesPerPixel) {
     int64_t bytesPerPixel = 4;
     if (format != QImage::Format_Invalid)
         bytesPerPixel = std::max<int64_t>(1, (QImage::toPixelFormat(format).bitsPerPixel() + 7) / 8);
-    return int64_t(size.width()) * int64_t(size.height()) * (bytesPerPixel + sinkBytesPerPixel);
+    // Turning a picture to its orientation makes a second image beside the decoded one.
+    const int64_t images = reader.transformation() == QImageIOHandler::TransformationNone ? 1 : 2;
+    return int64_t(size.width()) * int64_t(size.height()) * (images * bytesPerPixel + sinkBytesPerPixel);
 }
 
-// Hands the image's rows to the sink as B, G, R bytes; alpha is dropped, not
-// blended. Formats other than grey and 32-bit are converted a stripe at a
-// time, so a large picture never exists twice.
+// What shows through transparent parts: white, as on a sheet of paper. Fixed,
+// so that pictures that look the same give the same pixels whatever colours
+// their transparent parts keep.
+constexpr unsigned Background = 255;
+
+// Hands the image's rows to the sink as B, G, R bytes, transparent parts laid
+// over the background. Formats other than grey and 32-bit are converted a
+// stripe at a time, so a large picture never exists twice.
 bool EmitRows(const QImage& image, IRowSink& sink) {
     const int w = image.width(), h = image.height();
     if (!sink.Begin(w, h)) return false;
     std::vector<uint8_t> row(static_cast<std::size_t>(w) * 3);
     // RGB32 and ARGB32 keep each pixel as B, G, R, A bytes in memory on this
-    // (little-endian) system; the alpha byte is dropped.
+    // (little-endian) system.
     static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
     auto from32 = [&](const uchar* src) {
         uint8_t* dst = row.data();
@@ -172,6 +179,16 @@ bool EmitRows(const QImage& image, IRowSink& sink) {
             dst[0] = src[0];
             dst[1] = src[1];
             dst[2] = src[2];
+        }
+        sink.Row(row.data());
+    };
+    // Not premultiplied: c x a + background x (255 - a), divided by 255 and rounded.
+    auto fromAlpha = [&](const uchar* src) {
+        uint8_t* dst = row.data();
+        for (int x = 0; x < w; ++x, src += 4, dst += 3) {
+            const unsigned a = src[3];
+            for (int ch = 0; ch < 3; ++ch)
+                dst[ch] = static_cast<uint8_t>((src[ch] * a + Background * (255 - a) + 127) / 255);
         }
         sink.Row(row.data());
     };
@@ -185,19 +202,25 @@ bool EmitRows(const QImage& image, IRowSink& sink) {
         }
         return true;
     case QImage::Format_RGB32:
-    case QImage::Format_ARGB32:
         for (int y = 0; y < h; ++y) from32(image.constScanLine(y));
+        return true;
+    case QImage::Format_ARGB32:
+        for (int y = 0; y < h; ++y) fromAlpha(image.constScanLine(y));
         return true;
     default:
         break;
     }
-    const QImage::Format target = image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+    const bool alpha = image.hasAlphaChannel();
+    const QImage::Format target = alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
     const int stripe = std::max(1, (4 << 20) / std::max(1, 4 * w));
     for (int y = 0; y < h; y += stripe) {
         const int n = std::min(stripe, h - y);
         const QImage part = image.copy(0, y, w, n).convertToFormat(target);
         if (part.isNull()) return false;
-        for (int r = 0; r < n; ++r) from32(part.constScanLine(r));
+        for (int r = 0; r < n; ++r) {
+            if (alpha) fromAlpha(part.constScanLine(r));
+            else from32(part.constScanLine(r));
+        }
     }
     return true;
 }
@@ -216,6 +239,9 @@ bool Decode(const std::string& path, IRowSink& sink, int sinkBytesPerPixel) {
     // The format comes from the contents only; a name proves nothing.
     reader.setDecideFormatFromContent(true);
     if (!WantedFormat(reader.format())) return false;
+    // Pictures are taken the right way up, as their orientation tag says and
+    // as viewers show them.
+    reader.setAutoTransform(true);
     QImage& image = decodeCache.image;
     // An image the decoder cannot reuse would be held beside the new one.
     if (!image.isNull() && (image.size() != reader.size() || image.format() != reader.imageFormat()))
@@ -288,13 +314,14 @@ std::optional<TBitmap24> LoadBitmap(const std::string& path) {
 }
 
 bool IsImageFile(std::string_view fileName) {
-    std::string_view name = platform::NamePart(fileName);
-    std::string_view ext = platform::ExtensionPart(name);
-    // A bare extension ("jpeg") counts as well as a file name ("a.jpeg").
-    if (!ext.empty()) ext.remove_prefix(1);
-    else ext = name;
-    if (ext.empty()) return false;
-    const std::string upper = platform::UpperName(ext);
+    // The extension of the name only: a file named "png" has none.
+    return IsImageExtension(platform::ExtensionPart(platform::NamePart(fileName)));
+}
+
+bool IsImageExtension(std::string_view extension) {
+    if (!extension.empty() && extension.front() == '.') extension.remove_prefix(1);
+    if (extension.empty()) return false;
+    const std::string upper = platform::UpperName(extension);
     for (std::string_view e : ImageExtensions)
         if (upper == e) return true;
     return false;

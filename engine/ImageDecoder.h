@@ -1,6 +1,8 @@
 #pragma once
 // Image loading: turns an image file into a 24-bit bitmap through the Qt image
 // decoders (the format plugins add TIFF). Safe to call from several threads.
+// Pictures come the right way up as their orientation tag says, with
+// transparent parts laid over white.
 //
 // Decoding a picture needs its whole decoded image in memory, and a small file
 // can declare a huge picture. The threads that decode therefore share one
@@ -47,8 +49,10 @@ std::optional<TBitmap24> LoadBitmap(const std::string& path);
 // The same into a bitmap whose memory is reused (it is left empty on failure).
 bool LoadBitmap(const std::string& path, TBitmap24& into);
 
-// True for the image extensions, with or without the leading ".", in any case.
+// True when the file name's extension is one of the image extensions, in any case.
 bool IsImageFile(std::string_view fileName);
+// True for the image extensions, with or without the leading ".", in any case.
+bool IsImageExtension(std::string_view extension);
 
 // Gives back the decoding memory this thread keeps for the next picture, and
 // freed memory to the system.

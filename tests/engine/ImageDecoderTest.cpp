@@ -1,6 +1,7 @@
 // Picture loading through the real decoders, on files made by the tests.
 #include "tests/support/Pictures.h"
 
+#include "engine/ImageCompare.h"
 #include "engine/ImageDecoder.h"
 #include "tests/support/TempTree.h"
 
@@ -68,6 +69,17 @@ std::string BlackPngBomb(uint32_t w, uint32_t h) {
            PngChunk("IEND", "");
 }
 
+// A JPEG with an Exif block whose only entry is the orientation tag (1..8).
+std::string WithOrientation(const std::string& jpeg, int tag) {
+    const std::string tiff = std::string("II*\0\x08\0\0\0", 8) +                 // little-endian, first entries at 8
+                             std::string("\x01\0\x12\x01\x03\0\x01\0\0\0", 10) + // 1 entry: 0x0112, SHORT, 1 value
+                             static_cast<char>(tag) + std::string(7, '\0');      // the value, padding, no next list
+    const std::string body = std::string("Exif\0\0", 6) + tiff;
+    const std::size_t length = body.size() + 2;
+    return jpeg.substr(0, 2) + "\xFF\xE1" + static_cast<char>(length >> 8) + static_cast<char>(length & 0xFF) + body +
+           jpeg.substr(2);
+}
+
 // Counts the rows a decode hands over.
 class TRowCounter : public IRowSink {
 public:
@@ -88,15 +100,23 @@ long PeakRssKb() {
 } // namespace
 
 TEST(ImageDecoder, ImageExtensions) {
+    // File names: only the extension counts, so a file named "png" is no picture.
     const struct {
         const char* name;
         bool image;
-    } cases[] = {{"a.jpeg", true},        {".jpeg", true},        {"jpeg", true},    {"JPE", true},
-                 {"x/y/Photo.JPG", true}, {"a.bmp", true},        {"a.gif", true},   {"a.tif", true},
-                 {"a.TIFF", true},        {"a.png", true},        {"a.jfif", false}, {"a.webp", false},
-                 {"WEBP", false},         {"a", false},           {"", false},       {"a.", false},
-                 {"png.txt", false},      {"dir.png/file", false}};
-    for (const auto& c : cases) EXPECT_EQ(IsImageFile(c.name), c.image) << c.name;
+    } files[] = {{"a.jpeg", true},   {".jpeg", true},         {"x/y/Photo.JPG", true}, {"a.JPE", true},
+                 {"a.bmp", true},    {"a.gif", true},         {"a.tif", true},         {"a.TIFF", true},
+                 {"a.png", true},    {"a.jfif", false},       {"a.webp", false},       {"a", false},
+                 {"", false},        {"a.", false},           {"png", false},          {"x/y/JPEG", false},
+                 {"png.txt", false}, {"dir.png/file", false}, {"dir.png/png", false}};
+    for (const auto& c : files) EXPECT_EQ(IsImageFile(c.name), c.image) << c.name;
+    // Extensions, with or without the dot, in any case.
+    const struct {
+        const char* ext;
+        bool image;
+    } extensions[] = {{".jpeg", true}, {"jpeg", true},  {"JPE", true}, {"Tiff", true},
+                      {"JFIF", false}, {"WEBP", false}, {"", false},   {".", false}};
+    for (const auto& c : extensions) EXPECT_EQ(IsImageExtension(c.ext), c.image) << c.ext;
 }
 
 TEST(ImageDecoder, LosslessFormatsGiveTheExactPixels) {
@@ -120,13 +140,15 @@ TEST(ImageDecoder, LosslessFormatsGiveTheExactPixels) {
                 EXPECT_EQ(p[2], 10 * x + 1);
             }
     }
-    // Alpha is dropped, not blended; grey pictures give equal channels; GIF decodes.
-    QImage alpha(2, 1, QImage::Format_ARGB32);
+    // Transparent parts are laid over white: c x a + 255 x (255 - a), div 255 rounded;
+    // grey pictures give equal channels; GIF decodes.
+    QImage alpha(3, 1, QImage::Format_ARGB32);
     alpha.setPixel(0, 0, qRgba(200, 100, 50, 0));
     alpha.setPixel(1, 0, qRgba(1, 2, 3, 128));
+    alpha.setPixel(2, 0, qRgba(7, 8, 9, 255));
     auto a = LoadBitmap(tree.Write("alpha.png", Encoded(alpha, "png")));
     ASSERT_TRUE(a.has_value());
-    EXPECT_EQ(std::vector<uint8_t>(a->bytes.begin(), a->bytes.end()), (std::vector<uint8_t>{50, 100, 200, 3, 2, 1}));
+    EXPECT_EQ(a->bytes, (std::vector<uint8_t>{255, 255, 255, 129, 128, 128, 9, 8, 7}));
     QImage grey(3, 1, QImage::Format_Grayscale8);
     grey.fill(77);
     auto g = LoadBitmap(tree.Write("grey.png", Encoded(grey, "png")));
@@ -138,6 +160,67 @@ TEST(ImageDecoder, LosslessFormatsGiveTheExactPixels) {
     if (QImageWriter::supportedImageFormats().contains("gif")) {
         ASSERT_TRUE(gif.has_value());
         EXPECT_EQ(gif->Pixel(3, 3)[2], 255);
+    }
+}
+
+TEST(ImageDecoder, TransparentPartsLookTheSameWhateverTheyHide) {
+    // The same visible picture, once with black and once with white kept under
+    // its transparent half, and a soft edge between.
+    auto picture = [](QRgb hidden) {
+        QImage img = PhotoLike(160, 120, 8).convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 80; x < img.width(); ++x) {
+                const int alpha = x < 90 ? 255 - 25 * (x - 80) : 0;
+                const QRgb c = alpha == 0 ? hidden : img.pixel(x, y);
+                img.setPixel(x, y, qRgba(qRed(c), qGreen(c), qBlue(c), std::max(alpha, 0)));
+            }
+        return img;
+    };
+    TTempTree tree;
+    for (const char* format : {"png", "tiff"}) {
+        SCOPED_TRACE(format);
+        const std::string ext = std::string(".") + format;
+        const std::string black = tree.Write(std::string("black") + ext, Encoded(picture(qRgb(0, 0, 0)), format));
+        const std::string white = tree.Write(std::string("white") + ext, Encoded(picture(qRgb(255, 255, 255)), format));
+        const auto b = LoadBitmap(black), w = LoadBitmap(white);
+        ASSERT_TRUE(b && w);
+        EXPECT_EQ(b->bytes, w->bytes);
+        EXPECT_EQ(b->Pixel(159, 119)[0], 255);
+        const auto fb = imagecompare::ComputeFingerprint(black), fw = imagecompare::ComputeFingerprint(white);
+        ASSERT_TRUE(fb && fw);
+        EXPECT_EQ(imagecompare::PixelSimilarity(*fb, *fw, true), 100);
+    }
+}
+
+TEST(ImageDecoder, JpegOrientationTagsAreApplied) {
+    // Each of the eight orientations: the stored pixels are the upright picture
+    // turned the other way, so that applying the tag gives the upright picture.
+    const QImage upright = PhotoLike(120, 80, 9);
+    const int w = upright.width(), h = upright.height();
+    TTempTree tree;
+    const auto reference = imagecompare::ComputeFingerprint(tree.Write("upright.jpg", Encoded(upright, "jpeg", 95)));
+    ASSERT_TRUE(reference.has_value());
+    for (int tag = 1; tag <= 8; ++tag) {
+        SCOPED_TRACE(tag);
+        const bool turned = tag >= 5;
+        QImage stored(turned ? h : w, turned ? w : h, QImage::Format_RGB32);
+        for (int y = 0; y < stored.height(); ++y)
+            for (int x = 0; x < stored.width(); ++x) {
+                // Where stored pixel (x, y) is seen in the upright picture.
+                const QPoint seen[9] = {
+                    {},     {x, y},         {w - 1 - x, y},         {w - 1 - x, h - 1 - y}, {x, h - 1 - y},
+                    {y, x}, {w - 1 - y, x}, {w - 1 - y, h - 1 - x}, {y, h - 1 - x}};
+                stored.setPixel(x, y, upright.pixel(seen[tag]));
+            }
+        const std::string path =
+            tree.Write("tag" + std::to_string(tag) + ".jpg", WithOrientation(Encoded(stored, "jpeg", 95), tag));
+        const auto bmp = LoadBitmap(path);
+        ASSERT_TRUE(bmp.has_value());
+        EXPECT_EQ(bmp->width, w);
+        EXPECT_EQ(bmp->height, h);
+        const auto print = imagecompare::ComputeFingerprint(path);
+        ASSERT_TRUE(print.has_value());
+        EXPECT_GE(imagecompare::PixelSimilarity(*reference, *print, true), 95);
     }
 }
 
