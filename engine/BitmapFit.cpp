@@ -16,6 +16,9 @@ void FitTarget(int32_t width, int32_t height, int32_t a, int32_t b, int32_t& c, 
     if (c + 1 == a) c = a;
     d = static_cast<int32_t>(s * height);
     if (d + 1 == b) d = b;
+    // A thin picture keeps one pixel across rather than vanishing.
+    c = std::max(c, 1);
+    d = std::max(d, 1);
 }
 
 void SampleDown(TBitmap24& bmp, int32_t a, int32_t b) {
@@ -100,15 +103,17 @@ bool Fit(TBitmap24& bmp, int32_t a, int32_t b) {
     if (bmp.Empty() || a <= 0 || b <= 0) return false;
     if (a >= bmp.width && b >= bmp.height) return false;
     const int32_t width = bmp.width, height = bmp.height;
-    auto changed = [&] { return bmp.width != width || bmp.height != height; };
+    auto fits = [&] { return bmp.width <= a && bmp.height <= b; };
     double x = 1.0;
+    bool sampled = false;
     for (;;) {
-        if (bmp.width <= a && bmp.height <= b) return true;
+        if (fits()) return true;
         x = imagecompare::FitScale(bmp.width, bmp.height, a, b);
         if (x < 0.15) {
             SampleDown(bmp, 2 * a, 2 * b);
             Halve(bmp);
-            return changed();
+            sampled = true;
+            break;
         }
         if (x > 0.25 && x != 0.5) break;
         const int32_t before = bmp.width;
@@ -116,13 +121,18 @@ bool Fit(TBitmap24& bmp, int32_t a, int32_t b) {
         // A picture too thin to halve would otherwise be halved forever.
         if (bmp.width == before) break;
     }
-    if (x >= 0.5) {
-        Shrink(bmp, a, b);
-    } else {
-        Shrink(bmp, 2 * a, 2 * b);
-        Halve(bmp);
+    if (!sampled) {
+        if (x >= 0.5) {
+            Shrink(bmp, a, b);
+        } else {
+            Shrink(bmp, 2 * a, 2 * b);
+            Halve(bmp);
+        }
     }
-    return changed();
+    // Halving stops at pictures less than 4 pixels across, so a thin one can
+    // still be too large here: it is shrunk into the box directly.
+    if (!fits()) Shrink(bmp, a, b);
+    return bmp.width != width || bmp.height != height;
 }
 
 TBitmap24 VerticalGradient(int32_t height, uint32_t topColour, uint32_t bottomColour) {

@@ -82,22 +82,41 @@ TEST(BitmapFit, FitTakesTheDocumentedRoute) {
         {400, 400, 100, 100, true, 100, 100}, // scale 0.25: halve, then 0.5: halve
         {300, 300, 100, 100, true, 100, 100}, // scale 0.33: shrink to 200 x 200, then halve
         {150, 100, 100, 100, true, 100, 66},  // scale 0.67: shrink
-        {5, 1, 1, 1, true, 5, 1},             // too thin to shrink or halve: stops
+        {3, 500, 100, 100, true, 1, 100},     // too thin to halve: shrunk into the box at the end
+        {374, 3, 50, 101, true, 50, 1},       // sampled down to 100 x 1, which cannot be halved
+        {5, 1, 1, 1, true, 1, 1},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
         TBitmap24 bmp(c.w, c.h);
         const bool changed = Fit(bmp, c.a, c.b);
-        if (c.w == 5) {
-            EXPECT_FALSE(changed); // finished, where it could not get smaller
-            continue;
-        }
         EXPECT_EQ(changed, c.changed);
         EXPECT_EQ(bmp.width, c.outW);
         EXPECT_EQ(bmp.height, c.outH);
     }
     TBitmap24 empty;
     EXPECT_FALSE(Fit(empty, 10, 10));
+}
+
+TEST(BitmapFit, EveryPictureEndsInsideTheBox) {
+    // Thin, flat, tiny and ordinary pictures into boxes of many shapes: the
+    // result fits, keeps at least one pixel per side and is never enlarged.
+    const int sizes[][2] = {{3, 500}, {374, 3},   {1, 1000},  {1000, 1},  {2, 3},     {5, 1}, {10000, 2},
+                            {2, 999}, {640, 480}, {401, 399}, {97, 1500}, {1500, 97}, {7, 7}};
+    const int boxes[][2] = {{100, 100}, {50, 101}, {1, 1}, {7, 3}, {3, 7}, {300, 200}, {2, 1000}, {1000, 2}};
+    for (const auto& s : sizes)
+        for (const auto& box : boxes) {
+            SCOPED_TRACE(std::to_string(s[0]) + " x " + std::to_string(s[1]) + " into " + std::to_string(box[0]) +
+                         " x " + std::to_string(box[1]));
+            TBitmap24 bmp(s[0], s[1]);
+            const bool fits = s[0] <= box[0] && s[1] <= box[1];
+            EXPECT_EQ(Fit(bmp, box[0], box[1]), !fits);
+            EXPECT_GE(bmp.width, 1);
+            EXPECT_GE(bmp.height, 1);
+            EXPECT_LE(bmp.width, std::min(s[0], box[0]));
+            EXPECT_LE(bmp.height, std::min(s[1], box[1]));
+            EXPECT_EQ(bmp.bytes.size(), bmp.Stride() * static_cast<std::size_t>(bmp.height));
+        }
 }
 
 TEST(BitmapFit, VerticalGradient) {
