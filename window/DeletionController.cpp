@@ -7,6 +7,7 @@
 #include "window/AskDeleteForm.h"
 #include "window/DeletionProblemForm.h"
 #include "window/LegendForm.h"
+#include "window/PreviewForm.h"
 #include "window/ResultView.h"
 
 #include <QApplication>
@@ -119,6 +120,7 @@ bool TDeletionController::eventFilter(QObject* watched, QEvent* event) {
 
 void TDeletionController::DelTwinsBtnClick() {
     if (running_) return;
+    HidePreview(true);
     TResultListModel& model = resultView_.Model();
     if (const std::optional<std::size_t> row = FindBlockWithoutKeeper(model.Rows())) {
         ShowBlockWithoutKeeper(static_cast<int>(*row));

@@ -8,6 +8,7 @@
 #include "language/ui/MessageBoxes.h"
 #include "ui_MainWindow.h"
 #include "window/LegendForm.h"
+#include "window/PreviewForm.h"
 #include "window/SettingsFile.h"
 
 #include <QActionGroup>
@@ -16,6 +17,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QListView>
+#include <QWheelEvent>
 
 namespace {
 
@@ -84,6 +87,7 @@ void TMainWindow::closeEvent(QCloseEvent* event) {
     startPage_.SaveFolderHistory();
     SaveSettings();
     HideLegend();
+    HidePreview(false);
     event->accept();
 }
 
@@ -121,8 +125,19 @@ void TMainWindow::SetUpMenus() {
     };
     connect(u.SaveLngAll1, &QAction::triggered, this, [savePhrases] { savePhrases(false); });
     connect(u.SaveLngMissing1, &QAction::triggered, this, [savePhrases] { savePhrases(true); });
-    // Image preview and tips come with their own windows; until then they are shown but off.
-    for (QAction* a : {u.ImagePreview1, u.Hints1}) a->setEnabled(false);
+    // Tips come with their own window; until then the entry is shown but off.
+    u.Hints1->setEnabled(false);
+    connect(u.ImagePreview1, &QAction::triggered, this, &TMainWindow::ImagePreview1Click);
+    SetPreviewSwitchOffHandler([this] { ui_->ImagePreview1->setChecked(false); });
+    connect(resultView_.MainBox()->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &TMainWindow::UpdatePreview);
+    // A click on the row already selected brings a closed preview back.
+    for (QListView* box : {resultView_.MainBox(), resultView_.SideBox()})
+        connect(box, &QListView::clicked, this, [this] {
+            if (!IsPreviewVisible()) UpdatePreview();
+        });
+    // The preview goes with the result list and comes back with the next selection.
+    connect(u.PageControl, &QTabWidget::currentChanged, this, [] { HidePreview(false); });
     exporter_.SetUp(u.SaveAs1);
 }
 
@@ -178,4 +193,45 @@ void TMainWindow::RefreshAfterLanguageSwitch() {
 void TMainWindow::Legend1Click() {
     ToggleLegend(this);
     ui_->Legend1->setChecked(IsLegendVisible());
+}
+
+void TMainWindow::ImagePreview1Click() {
+    if (ui_->ImagePreview1->isChecked()) UpdatePreview();
+    else HidePreview(true);
+}
+
+void TMainWindow::UpdatePreview() {
+    if (!ui_->ImagePreview1->isChecked()) return;
+    const QModelIndex current = resultView_.MainBox()->currentIndex();
+    const TResultListModel& model = resultView_.Model();
+    const TBlockBounds bounds = BlockBounds(model.Rows(), current.isValid() ? current.row() : -1);
+    if (!bounds.found) return;
+    // Identical contents look alike: one picture says it all.
+    const TSeekOptionsRec& last = search_.LastRunOptions();
+    const bool identical = last.compareContents && last.contentMin == 100;
+    std::vector<std::string> paths;
+    std::string selected;
+    for (int row = bounds.first; row <= bounds.last; ++row) {
+        const TFileInfoRec& rec = model.Row(row).rec;
+        if (rec.mark == Mark::Virtual || rec.mark == Mark::Deleted) continue;
+        const std::string path = model.FullPath(row);
+        // A fingerprint proves a picture; otherwise its header must (the picture is read by the preview).
+        if (rec.fingerprintId <= 0 && !LooksLikePicture(path)) continue;
+        paths.push_back(path);
+        if (row == current.row()) selected = path;
+        if (identical) break;
+    }
+    if (paths.empty()) {
+        HidePreview(false);
+        return;
+    }
+    if (ShowBlockPreview(this, bounds.block, paths, selected)) activateWindow();
+}
+
+void TMainWindow::wheelEvent(QWheelEvent* event) {
+    if (ForwardWheelToPreview(event->globalPosition().toPoint(), event->angleDelta().y())) {
+        event->accept();
+        return;
+    }
+    QMainWindow::wheelEvent(event);
 }

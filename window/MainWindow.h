@@ -32,6 +32,9 @@ public:
     TExportController& Export() { return exporter_; }
 
     void SetProgramLanguageAndRefresh(const std::string& code);
+    // Shows the pictures of the selected row's block in the preview window,
+    // or hides the window when the block has none. Only while the preview is on.
+    void UpdatePreview();
 
 signals:
     void SearchFinished();
@@ -40,12 +43,14 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void SetUpMenus();
     void BuildLanguageMenu();
     void RefreshAfterLanguageSwitch();
     void Legend1Click();
+    void ImagePreview1Click();
 
     std::unique_ptr<Ui::TMainWindow> ui_;
     TResultView resultView_;

@@ -4,6 +4,7 @@
 #include "ui_MainWindow.h"
 #include "window/FoldersForm.h"
 #include "window/MainPhrases.h"
+#include "window/PreviewForm.h"
 #include "window/ResultListModel.h"
 #include "window/SelectNamesForm.h"
 
@@ -56,11 +57,13 @@ bool TResultSelection::RunAutoSelection(bool showDialog) {
 
 void TResultSelection::AutoSelFoldersBtnClick() {
     if (ui_.ResultStack->currentWidget() != ui_.SelBoxPanelA) return;
+    HidePreview(false);
     RunAutoSelection(true);
 }
 
 void TResultSelection::AutoSelNamesBtnClick() {
     if (ui_.ResultStack->currentWidget() != ui_.SelBoxPanelA || model_.rowCount() == 0) return;
+    HidePreview(false);
     if (!RunSelectNamesDialog(window_, criteria_)) return;
     InWaitingFrame([this] { return model_.SelectByProperties(criteria_); });
 }

@@ -4,6 +4,7 @@
 #include "language/ui/Gradient.h"
 #include "ui_MainWindow.h"
 #include "window/BusyImage.h"
+#include "window/PreviewForm.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -255,6 +256,7 @@ bool TResultView::eventFilter(QObject* watched, QEvent* event) {
         QListView* box = mainView ? mainBox_ : sideBox_;
         if (event->type() == QEvent::Wheel) {
             const auto* wheel = static_cast<QWheelEvent*>(event);
+            if (ForwardWheelToPreview(wheel->globalPosition().toPoint(), wheel->angleDelta().y())) return true;
             const int steps = wheel->angleDelta().y() / 120;
             const int delta = steps != 0 ? -2 * steps : (wheel->angleDelta().y() > 0 ? -2 : 2);
             // From the row shown on top, whatever moved it last.
@@ -279,6 +281,9 @@ bool TResultView::eventFilter(QObject* watched, QEvent* event) {
                 model_.Cycle(index.row());
         }
     }
+    if ((watched == mainBox_ || watched == sideBox_) && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+        HidePreview(false);
     if (watched == mainBox_ && event->type() == QEvent::KeyRelease) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->modifiers() == Qt::NoModifier && !key->isAutoRepeat()) {

@@ -7,6 +7,7 @@
 #include "ui_MainWindow.h"
 #include "window/BusyImage.h"
 #include "window/LegendForm.h"
+#include "window/PreviewForm.h"
 #include "window/ResultView.h"
 #include "window/StartPage.h"
 
@@ -53,6 +54,7 @@ void TSearchController::FindBtnClick() {
     if (Running()) return;
     Ui::TMainWindow& u = ui_;
     state_.Set(SearchState::Checking);
+    HidePreview(true);
     HideLegend();
     for (QLineEdit* e : {u.FolderEd->lineEdit(), u.FolderEd2, u.CertainFileEd})
         if (e) e->deselect();
