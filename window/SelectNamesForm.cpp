@@ -116,8 +116,11 @@ void TSelectNamesForm::OkBtnClick() {
 TSelectNamesForm* SelectNamesForm() { return form; }
 
 bool RunSelectNamesDialog(QWidget* parent, TPropertyCriteria& criteria) {
-    if (!form) form = new TSelectNamesForm(parent);
-    form->LoadCriteria(criteria);
+    // The controls keep what the user left in them, confirmed or not.
+    if (!form) {
+        form = new TSelectNamesForm(parent);
+        form->LoadCriteria(criteria);
+    }
     if (form->exec() != QDialog::Accepted) return false;
     criteria = form->Criteria();
     return true;

@@ -1,7 +1,7 @@
 #pragma once
 // The dialog of the selection by properties: four weighted criteria (file
 // date, size, folder depth, names that look like copies). Created on first use
-// and kept; every opening shows the criteria last confirmed.
+// and kept; every opening shows the controls as the user left them.
 #include "engine/BlockSelection.h"
 
 #include <QDialog>
@@ -30,7 +30,8 @@ private:
     std::unique_ptr<Ui::TSelectNamesForm> ui;
 };
 
-// Shows the dialog modally; on OK the criteria are replaced and true returned.
+// Shows the dialog modally, filled from the criteria the first time only; on
+// OK the criteria are replaced and true returned.
 bool RunSelectNamesDialog(QWidget* parent, TPropertyCriteria& criteria);
 // The kept dialog, or null before the first use.
 TSelectNamesForm* SelectNamesForm();
