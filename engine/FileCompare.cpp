@@ -2,6 +2,7 @@
 
 #include "platform/FileIo.h"
 
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -40,6 +41,17 @@ platform::TFileHandle OpenRegularFile(const std::string& path, uint64_t* size) {
     return file;
 }
 
+namespace {
+
+uint32_t LittleEndianWord(const unsigned char* p) {
+    uint32_t w;
+    std::memcpy(&w, p, sizeof w);
+    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap32(w);
+    return w;
+}
+
+} // namespace
+
 int32_t QuickChecksum(TCompareBuffers& buffers, const std::string& path) {
     if (!buffers.Obtain()) return -1;
     uint64_t size = 0;
@@ -47,13 +59,15 @@ int32_t QuickChecksum(TCompareBuffers& buffers, const std::string& path) {
     if (!file) return -1;
     std::size_t n = size < QuickChecksumBytes ? static_cast<std::size_t>(size) : QuickChecksumBytes;
     if (!platform::ReadAll(file.Get(), buffers.A(), n)) return -1;
-    uint32_t sum = 0;
     const auto* bytes = reinterpret_cast<const unsigned char*>(buffers.A());
+    // Whole words, added in four lanes the compiler can keep in vector registers;
+    // addition modulo 2^32 does not care about the order.
+    uint32_t lanes[4] = {0, 0, 0, 0};
     std::size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        sum += uint32_t(bytes[i]) | uint32_t(bytes[i + 1]) << 8 | uint32_t(bytes[i + 2]) << 16 |
-               uint32_t(bytes[i + 3]) << 24;
-    }
+    for (; i + 16 <= n; i += 16)
+        for (std::size_t l = 0; l < 4; ++l) lanes[l] += LittleEndianWord(bytes + i + 4 * l);
+    uint32_t sum = lanes[0] + lanes[1] + lanes[2] + lanes[3];
+    for (; i + 4 <= n; i += 4) sum += LittleEndianWord(bytes + i);
     // The last n mod 4 bytes count as a word padded with zeros: without them all
     // files under 4 bytes would share one checksum and every pair would be read.
     uint32_t tail = 0;

@@ -3,6 +3,7 @@
 //     inode come from the folder entries; no file is opened yet.
 //  2. OrderList: the certain file first, or the whole list by name. List
 //     order is pivot order, and so the order of the blocks and their members.
+//     The exact search sorts only the files that share their size with another.
 //  3. TCandidateIndex::Choose: from the options, the index that yields the
 //     later files which can still pass a pivot's cheap tests (same size, same
 //     name, name length, size window); the loop visits only those, in order.
@@ -26,7 +27,9 @@
 #include "platform/TextUtf.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 using namespace filecompare;
@@ -178,7 +181,27 @@ bool TFileSearch::OrderList() {
         code_ = ResultCode::Cancelled;
         return false;
     }
-    if (certain.empty()) SortFileList(list_);
+    if (!certain.empty()) return true;
+    if (run_.options.compareContents && run_.options.contentMin >= 100) {
+        // Identical files have equal sizes: a file alone in its size joins no
+        // block, so where it stands in pivot order changes nothing. Only the
+        // others are sorted; the lone ones follow them as the walk found them.
+        std::unordered_map<uint64_t, uint32_t> perSize;
+        perSize.reserve(list_.size());
+        for (const TFileItem& item : list_) ++perSize[item.rec.size];
+        TFileList alone;
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < list_.size(); ++i) {
+            if (perSize[list_[i].rec.size] < 2) alone.push_back(std::move(list_[i]));
+            else if (kept++ != i) list_[kept - 1] = std::move(list_[i]);
+        }
+        list_.resize(kept);
+        SortFileList(list_);
+        list_.reserve(list_.size() + alone.size());
+        std::move(alone.begin(), alone.end(), std::back_inserter(list_));
+        return true;
+    }
+    SortFileList(list_);
     return true;
 }
 

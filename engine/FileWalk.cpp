@@ -54,10 +54,23 @@ template <typename T, typename NameOf> void SortByCollation(std::vector<T>& item
         if (c != 0) return c < 0;
         return nameOf(items[a]) < nameOf(items[b]);
     });
-    std::vector<T> sorted;
-    sorted.reserve(items.size());
-    for (std::size_t i : order) sorted.push_back(std::move(items[i]));
-    items = std::move(sorted);
+    keys.clear();
+    keys.shrink_to_fit();
+    // The permutation is applied in place, cycle by cycle: no second copy of the
+    // list exists at any time.
+    for (std::size_t start = 0; start < items.size(); ++start) {
+        if (order[start] == start) continue;
+        T held = std::move(items[start]);
+        std::size_t to = start;
+        while (order[to] != start) {
+            const std::size_t from = order[to];
+            items[to] = std::move(items[from]);
+            order[to] = to;
+            to = from;
+        }
+        items[to] = std::move(held);
+        order[to] = to;
+    }
 }
 
 } // namespace

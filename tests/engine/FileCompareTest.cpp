@@ -32,6 +32,27 @@ TEST(QuickChecksum, SumsLittleEndianWordsAndAvoidsReservedValues) {
     EXPECT_NE(QuickChecksum(buffers, t.Write("a", a)), QuickChecksum(buffers, t.Write("b", b)));
 }
 
+// The word sum against a byte-by-byte sum, at every tail length around the
+// word and lane boundaries and around the 30720-byte cut.
+TEST(QuickChecksum, MatchesAPlainByteSumAtEveryLength) {
+    TTempTree t;
+    TCompareBuffers buffers;
+    auto plain = [](const std::string& bytes) {
+        const std::size_t n = std::min<std::size_t>(bytes.size(), QuickChecksumBytes);
+        uint32_t sum = 0;
+        for (std::size_t i = 0; i < n; ++i) sum += uint32_t(static_cast<unsigned char>(bytes[i])) << (8 * (i % 4));
+        const auto result = static_cast<int32_t>(sum);
+        return (result == 0 || result == -1) ? 1 : result;
+    };
+    std::vector<std::size_t> sizes;
+    for (std::size_t s = 1; s <= 40; ++s) sizes.push_back(s);
+    for (std::size_t s : {4093u, 4096u, 4099u, 30703u, 30719u, 30720u, 30721u, 65537u}) sizes.push_back(s);
+    for (std::size_t s : sizes) {
+        const std::string bytes = Bytes(s, static_cast<uint32_t>(s));
+        EXPECT_EQ(QuickChecksum(buffers, t.Write("f", bytes)), plain(bytes)) << s << " bytes";
+    }
+}
+
 TEST(QuickChecksum, UnreadableInputsGiveMinusOne) {
     TTempTree t;
     TCompareBuffers buffers;

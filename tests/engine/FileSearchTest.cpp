@@ -2,6 +2,8 @@
 #include "tests/support/TempTree.h"
 
 #include "engine/FileSearch.h"
+#include "engine/FileWalk.h"
+#include "engine/ResultList.h"
 #include "engine/SearchPhrases.h"
 #include "tests/support/Pictures.h"
 
@@ -308,9 +310,36 @@ static int CheckAgainstPlainLoop(const TSearchRun& run, std::size_t firstHidden,
         removed.push_back(p);
     }
     TFileList reference = engine.List();
+    // The engine may leave files that cannot match unsorted; the plain loop on
+    // the list sorted whole must still give the same result rows.
+    const bool partlySorted =
+        run.options.certainFile.empty() && run.options.compareContents && run.options.contentMin >= 100;
+    TFileList sortedWhole;
+    if (partlySorted) {
+        sortedWhole = reference;
+        SortFileList(sortedWhole);
+    }
     const int found = run.options.contentMin < 100 ? engine.SimilaritySearch() : engine.ExactSearch();
     const TReferenceOutcome expected = ReferenceSearch(reference, engine.Run());
+    const TReferenceOutcome expectedWhole =
+        partlySorted ? ReferenceSearch(sortedWhole, engine.Run()) : TReferenceOutcome{};
     for (const std::string& p : removed) std::filesystem::rename(p + ".away", p);
+
+    if (partlySorted) {
+        EXPECT_EQ(found, expectedWhole.duplicates);
+        EXPECT_EQ(engine.Code(), expectedWhole.code);
+        TFileList mine = engine.List();
+        TResultList rows, rowsWhole;
+        BuildResultList(mine, rows);
+        BuildResultList(sortedWhole, rowsWhole);
+        EXPECT_EQ(rows.size(), rowsWhole.size());
+        for (std::size_t i = 0; i < std::min(rows.size(), rowsWhole.size()); ++i) {
+            EXPECT_EQ(rows[i].name, rowsWhole[i].name) << "row " << i;
+            EXPECT_EQ(rows[i].rec.blockNumber, rowsWhole[i].rec.blockNumber) << rows[i].name;
+            EXPECT_EQ(rows[i].rec.similarity, rowsWhole[i].rec.similarity) << rows[i].name;
+            EXPECT_EQ(rows[i].rec.firstOfBlock, rowsWhole[i].rec.firstOfBlock) << rows[i].name;
+        }
+    }
 
     EXPECT_EQ(found, expected.duplicates);
     EXPECT_EQ(engine.Code(), expected.code);
