@@ -124,13 +124,18 @@ bool WriteResultFile(const TResultList& rows, const std::string& relBase, const 
     if (options.format != OutputFormat::Xls)
         return ReplaceFileWhole(options.outputFile, FormatResults(rows, relBase, options.format, NameDisplay::Exact,
                                                                   options.select != SelectionKind::None));
-    std::size_t dropped = 0;
-    if (!ReplaceFileWhole(options.outputFile, XlsBytes({rows, relBase, false, {}}, &dropped))) return false;
-    if (dropped > 0 && !options.quiet)
+    TXlsLosses lost;
+    if (!ReplaceFileWhole(options.outputFile, XlsBytes({rows, relBase, false, {}}, &lost))) return false;
+    if (lost.droppedPairs > 0 && !options.quiet)
         std::fprintf(stderr,
                      "quillon-cli: %zu pairs did not fit into the worksheet's 65535 rows and were left out; "
                      "--format=csv holds them all\n",
-                     dropped);
+                     lost.droppedPairs);
+    if (lost.cutCells > 0 && !options.quiet)
+        std::fprintf(stderr,
+                     "quillon-cli: %zu cells hold a path cut to the 255 bytes a worksheet cell takes; "
+                     "--format=csv holds the paths whole\n",
+                     lost.cutCells);
     return true;
 }
 

@@ -40,7 +40,7 @@ std::string WithExportExtension(const std::string& fileName, ExportFormat format
 
 namespace {
 
-void FillSheet(TNativeXLS& xls, const TExportSource& source, std::size_t* droppedPairs) {
+void FillSheet(TNativeXLS& xls, const TExportSource& source, TXlsLosses* losses) {
     // Readers guess the labels' code page from their own locale unless the file names it.
     xls.WriteCodePage(1252);
     xls.SetColWidth(1, 8);
@@ -48,39 +48,44 @@ void FillSheet(TNativeXLS& xls, const TExportSource& source, std::size_t* droppe
     xls.SetColWidth(6, 7, 16);
     for (const char* header : HeaderTexts) xls.WriteLabel(header);
     xls.NewRow();
-    std::size_t dropped = 0;
+    TXlsLosses lost;
+    auto path = [&](const TFileItem& item) {
+        std::string label = Label(source.relBase + item.name);
+        if (label.size() > 255) ++lost.cutCells;
+        return label;
+    };
     ForEachPair(source, [&](const TFileItem& first, const TFileItem& row, bool startsBlock) {
         // The cursor never leaves the last row: what comes after it would overwrite it.
         if (xls.Row() >= XlsMaxRow) {
-            ++dropped;
+            ++lost.droppedPairs;
             return;
         }
         if (startsBlock) xls.NewRow();
         xls.WriteInteger(row.rec.similarity);
-        xls.WriteLabel(Label(source.relBase + first.name));
-        xls.WriteLabel(Label(source.relBase + row.name));
+        xls.WriteLabel(path(first));
+        xls.WriteLabel(path(row));
         xls.WriteNumber(static_cast<double>(first.rec.size));
         xls.WriteNumber(static_cast<double>(row.rec.size));
         xls.WriteLabel(DateText(first.rec.lastWrite, source.withTime));
         xls.WriteLabel(DateText(row.rec.lastWrite, source.withTime));
         xls.NewRow();
     });
-    if (droppedPairs) *droppedPairs = dropped;
+    if (losses) *losses = lost;
 }
 
 } // namespace
 
-std::string XlsBytes(const TExportSource& source, std::size_t* droppedPairs) {
+std::string XlsBytes(const TExportSource& source, TXlsLosses* losses) {
     TNativeXLS xls;
-    FillSheet(xls, source, droppedPairs);
+    FillSheet(xls, source, losses);
     xls.Close();
     return xls.Stream();
 }
 
-bool ExportToXls(std::string& fileName, const TExportSource& source, std::size_t* droppedPairs) {
+bool ExportToXls(std::string& fileName, const TExportSource& source, TXlsLosses* losses) {
     fileName = WithExportExtension(fileName, ExportFormat::Xls);
     TNativeXLS xls;
-    FillSheet(xls, source, droppedPairs);
+    FillSheet(xls, source, losses);
     return xls.SaveToFile(fileName);
 }
 

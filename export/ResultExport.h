@@ -23,15 +23,21 @@ struct TExportSource {
 // A name part without any dot gets the format's extension; any other name is kept.
 std::string WithExportExtension(const std::string& fileName, ExportFormat format);
 
+// What the worksheet could not hold: pairs beyond its last row are left out,
+// and a path longer than a cell's 255 bytes is cut (counted per cell).
+struct TXlsLosses {
+    std::size_t droppedPairs = 0;
+    std::size_t cutCells = 0;
+};
+
 // The worksheet's bytes: column widths, the header row, an empty row before
-// each block, one row per duplicate. Pairs beyond the last worksheet row are
-// left out; droppedPairs (when given) says how many.
-std::string XlsBytes(const TExportSource& source, std::size_t* droppedPairs = nullptr);
+// each block, one row per duplicate; losses (when given) says what was lost.
+std::string XlsBytes(const TExportSource& source, TXlsLosses* losses = nullptr);
 
 // The tab-separated text is CsvText (engine/ResultText.h), names as they are (UTF-8 here).
 // Both apply the extension rule to fileName and replace the file as a whole;
 // false when it could not be written, the old file then being untouched.
-bool ExportToXls(std::string& fileName, const TExportSource& source, std::size_t* droppedPairs = nullptr);
+bool ExportToXls(std::string& fileName, const TExportSource& source, TXlsLosses* losses = nullptr);
 bool ExportToCsv(std::string& fileName, const TExportSource& source);
 
 // "-" before each block and after the last, one full path per line, CR LF;

@@ -68,3 +68,19 @@ TEST(CliExport, RefusedAndFailedOutput) {
     }
     EXPECT_TRUE(std::filesystem::is_directory(tmp.Path("folder.xls")));
 }
+
+// A worksheet cell takes 255 bytes: a longer path is cut there, and the run says so.
+TEST(CliExport, LongPathIsCutInTheWorksheetAndReported) {
+    TTempTree tmp;
+    const std::string deep = "tree/" + std::string(120, 'd') + "/" + std::string(120, 'e') + "/long.txt";
+    tmp.Write(deep, "same");
+    tmp.Write("tree/a.txt", "same");
+    const std::string xls = tmp.Path("out.xls");
+    const TCliRun run = RunCli({"--format=xls", Q("--output=" + xls), Q(tmp.Path("tree"))}, "C.UTF-8");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("1 cells hold a path cut to the 255 bytes"), std::string::npos) << run.err;
+    std::map<std::pair<int, int>, TXlsCell> cells;
+    ASSERT_TRUE(ReadXlsCells(ReadBack(xls), cells));
+    EXPECT_EQ((cells[{2, 1}].text), tmp.Path("tree/a.txt"));
+    EXPECT_EQ((cells[{2, 2}].text), tmp.Path(deep).substr(0, 255));
+}

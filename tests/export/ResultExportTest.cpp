@@ -178,9 +178,10 @@ TEST_F(ResultExport, PairsBeyondTheLastWorksheetRowAreCounted) {
     const std::size_t duplicates = 65540; // rows 3..65534 hold 65532 of them
     for (std::size_t i = 0; i <= duplicates; ++i) many.push_back(Item("f" + std::to_string(i), 1, 0, 100, 1));
     int pumps = 0;
-    std::size_t dropped = 0;
-    const std::string bytes = XlsBytes({many, "", false, [&] { ++pumps; }}, &dropped);
-    EXPECT_EQ(dropped, 8u);
+    TXlsLosses lost;
+    const std::string bytes = XlsBytes({many, "", false, [&] { ++pumps; }}, &lost);
+    EXPECT_EQ(lost.droppedPairs, 8u);
+    EXPECT_EQ(lost.cutCells, 0u);
     EXPECT_EQ(pumps, 257);
     std::map<std::pair<int, int>, TXlsCell> cells;
     ASSERT_TRUE(ReadXlsCells(bytes, cells));
