@@ -35,7 +35,7 @@ TCandidateIndex::TCandidateIndex(const TFileList& list, const std::vector<nameco
         for (std::size_t i = 0; i < n; ++i) byName_[NameKey(i)].push_back(i);
         break;
     case Kind::NameLength:
-        for (std::size_t i = 0; i < n; ++i) byLength_[names[i].stripped.size()].push_back(i);
+        for (std::size_t i = 0; i < n; ++i) byLength_[{ExtensionKey(i), names[i].stripped.size()}].push_back(i);
         break;
     case Kind::SizeWindow:
         sorted_.reserve(n);
@@ -61,11 +61,13 @@ void TCandidateIndex::For(std::size_t pivot, std::vector<std::size_t>& out) cons
         after(byName_.at(NameKey(pivot)));
         return;
     case Kind::NameLength: {
-        // Names whose lengths differ by 10 or more are never similar.
+        // The edit distance is at least the length difference, and names whose
+        // lengths differ by 10 or more are never similar.
         const std::size_t len = names_[pivot].stripped.size();
-        for (auto it = byLength_.lower_bound(len >= 9 ? len - 9 : 0); it != byLength_.end() && it->first <= len + 9;
-             ++it)
-            after(it->second);
+        const std::u16string key = ExtensionKey(pivot);
+        for (auto it = byLength_.lower_bound({key, len >= 9 ? len - 9 : 0});
+             it != byLength_.end() && it->first.first == key && it->first.second <= len + 9; ++it)
+            if (namecompare::LengthsCanPass(len, it->first.second, options_.nameMin)) after(it->second);
         std::sort(out.begin(), out.end());
         return;
     }
@@ -107,6 +109,15 @@ std::u16string TCandidateIndex::NameKey(std::size_t i) const {
     const auto& p = names_[i];
     if (options_.diffExtsAllowed) return p.name;
     return p.name + u'\0' + p.ext;
+}
+
+// Below 100 % a name passes the extension test against the pivot's when the
+// extensions are equal or share a type group: files with another key never do.
+std::u16string TCandidateIndex::ExtensionKey(std::size_t i) const {
+    const auto& p = names_[i];
+    if (options_.diffExtsAllowed) return {};
+    if (p.group != 0) return std::u16string(1, u'\x01') + char16_t(p.group);
+    return p.ext;
 }
 
 std::size_t TChecksumGroups::THash::operator()(const TKey& k) const {

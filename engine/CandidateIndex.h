@@ -24,7 +24,7 @@ public:
         All,        // every later file
         SameSize,   // identical contents need identical sizes
         SameName,   // names similar at 100 %: equal (cut) names
-        NameLength, // similar names differ in length by less than 10
+        NameLength, // similar names: lengths close enough, extensions that may pass
         SizeWindow, // sizes within the similarity window of the pivot's
     };
 
@@ -42,6 +42,7 @@ public:
 private:
     void AllAfter(std::size_t pivot, std::vector<std::size_t>& out) const;
     std::u16string NameKey(std::size_t i) const;
+    std::u16string ExtensionKey(std::size_t i) const;
 
     const TFileList& list_;
     const std::vector<namecompare::TNameParts>& names_;
@@ -49,7 +50,7 @@ private:
     const TSeekOptionsRec& options_;
     std::unordered_map<uint64_t, std::vector<std::size_t>> bySize_;
     std::unordered_map<std::u16string, std::vector<std::size_t>> byName_;
-    std::map<std::size_t, std::vector<std::size_t>> byLength_;
+    std::map<std::pair<std::u16string, std::size_t>, std::vector<std::size_t>> byLength_; // by extension key, length
     std::vector<std::pair<uint64_t, std::size_t>> sorted_;
 };
 

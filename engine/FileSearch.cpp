@@ -263,7 +263,7 @@ TFileSearch::Verdict TFileSearch::ExactTests(std::size_t pivot, std::size_t cand
     if (!o.compareNames && !o.compareContents) return Verdict::Skip;
     if (o.compareNames) {
         if (o.identSizeRequired && p.size != c.size) return Verdict::Skip;
-        if (!namecompare::NamesSimilar(names_[pivot], names_[cand], o.nameMin, o.diffExtsAllowed)) return Verdict::Skip;
+        if (!pivotName_->Similar(names_[cand])) return Verdict::Skip;
         value = 1;
     }
     if (o.compareContents) {
@@ -289,7 +289,7 @@ bool TFileSearch::NamesPass(std::size_t pivot, std::size_t cand) const {
     const TSeekOptionsRec& o = run_.options;
     if (!o.compareNames) return true;
     if (o.identSizeRequired && list_[pivot].rec.size != list_[cand].rec.size) return false;
-    return namecompare::NamesSimilar(names_[pivot], names_[cand], o.nameMin, o.diffExtsAllowed);
+    return pivotName_->Similar(names_[cand]); // made for this pivot
 }
 
 // Tells the pixel comparison which fingerprints this pivot's sweep will need
@@ -454,6 +454,7 @@ bool TFileSearch::SweepCandidates(std::size_t pivot, bool similarity, int phrase
     const TSeekOptionsRec& o = run_.options;
     TFileInfoRec& p = list_[pivot].rec;
     const std::string pivotFull = FullPath(list_[pivot]);
+    if (o.compareNames) pivotName_.emplace(names_[pivot], o.nameMin, o.diffExtsAllowed);
     if (similarity && o.comparePixels) AnnounceFingerprints(pivot, pivotFull, candidates_);
     int visited = 0;
     std::size_t next = 0; // into candidates_

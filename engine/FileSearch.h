@@ -10,6 +10,7 @@
 #include "engine/SearchTypes.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -112,7 +113,8 @@ private:
     filecompare::TCompareBuffers buffers_;
     filecompare::TFileBlockReader pivotReader_, candReader_;
     std::vector<namecompare::TNameParts> names_;
-    std::vector<std::size_t> candidates_; // of the current pivot
+    std::optional<namecompare::TNameMatcher> pivotName_; // the current pivot's, when names are compared
+    std::vector<std::size_t> candidates_;                // of the current pivot
     // True for a path whose device and inode an earlier path already stands for.
     std::vector<bool> laterPath_;
     std::unique_ptr<TChecksumGroups> checksums_; // exact search only

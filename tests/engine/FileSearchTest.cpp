@@ -394,6 +394,13 @@ TEST(SearchEquivalence, IndexedLoopsMatchThePlainLoop) {
              r.options.compareNames = true;
              r.options.nameMin = 70;
          }},
+        {"similar names 60, any extension",
+         [](TSearchRun& r) {
+             r.options.compareContents = false;
+             r.options.compareNames = true;
+             r.options.nameMin = 60;
+             r.options.diffExtsAllowed = true;
+         }},
         {"similar names 90 same size",
          [](TSearchRun& r) {
              r.options.compareContents = false;

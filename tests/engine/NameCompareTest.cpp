@@ -2,6 +2,10 @@
 
 #include "engine/NameCompare.h"
 
+#include <algorithm>
+#include <random>
+#include <vector>
+
 using namespace namecompare;
 
 TEST(NamesSimilar, Table) {
@@ -63,6 +67,73 @@ TEST(DistancePercent, Table) {
     EXPECT_EQ(DistancePercent(u"KITTEN", u"SITTING"), 42); // 3 × 100 div 7
     EXPECT_EQ(DistancePercent(u"ABC", u"ABCDEFGHIJKLM"), 100);
     EXPECT_EQ(DistancePercent(u"ABCDEFGHIJ", u"ABCDEFGHIX"), 10);
+}
+
+// The matcher's early-exit distances against the full table, over random names
+// and their edited copies, at every minimum. The alphabet mixes ASCII, letters
+// beyond it, surrogate pairs and the lone surrogates that stand for bytes that
+// are no UTF-8; lengths cross the 64 characters of the bit-parallel word.
+TEST(NameMatcher, DecidesAsTheFullTableAtEveryMinimum) {
+    const std::u16string alphabet = u"AB C.-1\u00c4\u00df\u4e2d\xdcff\xd83d\xde00";
+    std::mt19937 rng(7);
+    auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+    auto plainDistance = [](std::u16string_view a, std::u16string_view b) {
+        std::vector<std::vector<int>> d(a.size() + 1, std::vector<int>(b.size() + 1));
+        for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = static_cast<int>(i);
+        for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = static_cast<int>(j);
+        for (std::size_t i = 1; i <= a.size(); ++i)
+            for (std::size_t j = 1; j <= b.size(); ++j)
+                d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] != b[j - 1])});
+        return d[a.size()][b.size()];
+    };
+    std::vector<std::pair<std::u16string, std::u16string>> pairs = {
+        {u"", u""},
+        {u"", u"A"},
+        {u"A", u""},
+        {u"KITTEN", u"SITTING"},
+        {u"ABC", u"ABCDEFGHIJKLM"},
+        {std::u16string(64, u'A'), std::u16string(64, u'A')},
+        {std::u16string(64, u'A'), std::u16string(63, u'A') + u'B'},
+        {std::u16string(65, u'A'), std::u16string(60, u'A')},
+        {std::u16string(70, u'\xdcff'), std::u16string(69, u'\xdcff') + u'\xdcfe'},
+    };
+    for (int k = 0; k < 1500; ++k) {
+        std::u16string a;
+        const std::size_t length = k % 5 == 0 ? 55 + pick(20) : pick(24);
+        for (std::size_t i = 0; i < length; ++i) a += alphabet[pick(alphabet.size())];
+        std::u16string b = a;
+        for (std::size_t e = pick(6); e > 0; --e) {
+            const std::size_t at = b.empty() ? 0 : pick(b.size());
+            const char16_t c = alphabet[pick(alphabet.size())];
+            switch (pick(3)) {
+            case 0:
+                b.insert(b.begin() + static_cast<std::ptrdiff_t>(at), c);
+                break;
+            case 1:
+                if (!b.empty()) b.erase(at, 1);
+                break;
+            default:
+                if (!b.empty()) b[at] = c;
+                break;
+            }
+        }
+        pairs.emplace_back(std::move(a), std::move(b));
+    }
+    for (const auto& [a, b] : pairs) {
+        const int percent = DistancePercent(a, b);
+        const int distance = plainDistance(a, b);
+        TNameParts pa, pb;
+        pa.name = pa.stripped = a;
+        pb.name = pb.stripped = b;
+        for (int minimum = 0; minimum <= 100; ++minimum)
+            ASSERT_EQ(TNameMatcher(pa, minimum, false).Similar(pb), 100 - percent >= minimum)
+                << "minimum " << minimum << ", lengths " << a.size() << " and " << b.size();
+        for (int limit = 0; limit <= 12; ++limit) {
+            const int bounded = BoundedDistance(a, b, limit);
+            if (distance <= limit) ASSERT_EQ(bounded, distance) << "limit " << limit;
+            else ASSERT_GT(bounded, limit) << "limit " << limit;
+        }
+    }
 }
 
 TEST(TypeGroup, Groups) {
