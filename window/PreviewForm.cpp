@@ -265,6 +265,8 @@ bool TPreviewForm::ShowBlockPreview(int block, const std::vector<std::string>& p
         if (match != thumbs_.end()) {
             for (TThumbFrame* frame : thumbs_) frame->SetHighlight(false);
             (*match)->SetHighlight(true);
+            // The row the user walks to is worth seeing, also further down a long column.
+            ui->ScrollBox->ensureWidgetVisible(*match, 0, 0);
         }
     }
     bool shown = false;
@@ -342,6 +344,9 @@ void TPreviewForm::ShowLarge(const std::string& path) {
     }
     ui->BigImage->hide();
     if (!isMaximized()) showMaximized();
+    // The large picture is what the user asked for: in front of the main window, and Esc reaches it.
+    raise();
+    activateWindow();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     const QScreen* screen = this->screen();
     const QSize area = screen ? screen->size() : QSize(1024, 768);
