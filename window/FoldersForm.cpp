@@ -91,9 +91,11 @@ TFoldersForm::TFoldersForm(QWidget* parent) : QDialog(parent), ui(std::make_uniq
     bold.setBold(true);
     ui->PreselectLabel->setFont(bold);
 
-    connect(ui->FolderListBox, &QListWidget::currentRowChanged, this, [this](int row) {
+    // Selected, not merely current: a list that takes the focus makes its first
+    // row current without showing it selected, and the buttons would act on it unseen.
+    connect(ui->FolderListBox, &QListWidget::itemSelectionChanged, this, [this] {
         for (QPushButton* b : {ui->SubfoldersDeleteBtn, ui->SubfoldersDefaultBtn, ui->SubfoldersNoDeleteBtn})
-            b->setEnabled(row >= 0);
+            b->setEnabled(SelectedRow() >= 0);
     });
     connect(ui->SubfoldersDeleteBtn, &QPushButton::clicked, this, [this] { SetSubfolderState(FolderState::Delete); });
     connect(ui->SubfoldersDefaultBtn, &QPushButton::clicked, this, [this] { SetSubfolderState(FolderState::Default); });
@@ -140,8 +142,13 @@ void TFoldersForm::FolderListBoxClick(int row) {
     Changed();
 }
 
+int TFoldersForm::SelectedRow() const {
+    const QList<QListWidgetItem*> selected = ui->FolderListBox->selectedItems();
+    return selected.isEmpty() ? -1 : ui->FolderListBox->row(selected.first());
+}
+
 void TFoldersForm::SetSubfolderState(FolderState state) {
-    const int row = ui->FolderListBox->currentRow();
+    const int row = SelectedRow();
     if (row < 0 || static_cast<std::size_t>(row) >= items_.size()) return;
     SetFolderStateWithSubfolders(items_, static_cast<std::size_t>(row), state);
     Changed();

@@ -33,6 +33,7 @@ protected:
 
 private:
     void FolderListBoxClick(int row);
+    int SelectedRow() const;
     void SetSubfolderState(FolderState state);
     void SetAllStates(FolderState from, FolderState to);
     // After a change only the Cancel button closes without taking the choices.

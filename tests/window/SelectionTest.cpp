@@ -167,6 +167,9 @@ TEST_F(TSelectionTest, FolderDialogStatesButtonsAndColours) {
             QPushButton* subDelete = Child<QPushButton>(f, "SubfoldersDeleteBtn");
             QPushButton* subNoDelete = Child<QPushButton>(f, "SubfoldersNoDeleteBtn");
             QPushButton* subDefault = Child<QPushButton>(f, "SubfoldersDefaultBtn");
+            // Taking the focus makes a row current but selects none: the buttons stay off.
+            QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
+            QApplication::sendEvent(Child<QListWidget>(f, "FolderListBox"), &focusIn);
             for (QPushButton* b : {subDelete, subNoDelete, subDefault}) EXPECT_FALSE(b->isEnabled());
 
             // A folder and its subfolders listed after it brighten step by step, up to white; the next run
