@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QFileDialog>
+#include <QMenu>
 #include <QUrl>
 
 namespace {
@@ -52,6 +53,11 @@ void TExportController::SetUp(QAction* saveAs1) {
     if (auto* saveAs2 = window_->findChild<QAction*>(QStringLiteral("SaveAs2"))) {
         saveAs2->setEnabled(true);
         connect(saveAs2, &QAction::triggered, this, &TExportController::SaveAs1Click);
+        // The File menu's entry holds Ctrl+S for the whole window. Were the list
+        // boxes to hold it too, Qt would find the key ambiguous there and do
+        // nothing; the context menu still shows the key beside its entry.
+        for (QObject* holder : saveAs2->associatedObjects())
+            if (auto* w = qobject_cast<QWidget*>(holder); w && !qobject_cast<QMenu*>(w)) w->removeAction(saveAs2);
     }
     if (auto* copy = window_->findChild<QAction*>(QStringLiteral("CopyResult1"))) {
         copy->setEnabled(true);
