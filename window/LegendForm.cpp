@@ -59,8 +59,10 @@ TLegendForm* LegendForm(QWidget* mainWindow) {
     return legend;
 }
 
-QPoint LegendPlace(const QRect& main, const QRect& list, const QSize& legend, const QRect& screen) {
+QPoint LegendPlace(const QRect& main, const QRect& list, const QSize& inside, const QMargins& frame,
+                   const QRect& screen) {
     constexpr int gap = 8;
+    const QSize legend = inside.grownBy(frame);
     // Beside the main window, level with its list, where the screen has room.
     const int top = std::clamp(list.top(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - legend.height()));
     if (main.right() + gap + legend.width() <= screen.right() + 1) return {main.right() + 1 + gap, top};
@@ -78,12 +80,21 @@ void ShowLegend(QWidget* mainWindow) {
     form->SetTexts();
     if (mainWindow) {
         const QRect main = mainWindow->frameGeometry();
-        auto* list = mainWindow->findChild<QWidget*>(QStringLiteral("SelBoxPanelA"));
+        // The list, or the busy log that stands in its place while a search runs.
+        auto* list = mainWindow->findChild<QWidget*>(QStringLiteral("ResultStack"));
         const QRect listRect = list && list->isVisible() ? QRect(list->mapToGlobal(QPoint(0, 0)), list->size()) : main;
         QScreen* screen = mainWindow->screen();
         const QRect area = screen ? screen->availableGeometry() : main;
-        const QSize frame = form->frameGeometry().size().expandedTo(form->sizeHint());
-        form->move(LegendPlace(main, listRect, frame, area));
+        // Until the legend has been on screen its frame is unknown: the main
+        // window's stands in for it, so the title bar does not reach the buttons.
+        const auto margins = [](const QWidget* w) {
+            const QRect outer = w->frameGeometry(), inner = w->geometry();
+            return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                            outer.bottom() - inner.bottom());
+        };
+        const QMargins frame =
+            form->testAttribute(Qt::WA_WState_Created) && !margins(form).isNull() ? margins(form) : margins(mainWindow);
+        form->move(LegendPlace(main, listRect, form->size().expandedTo(form->sizeHint()), frame, area));
     }
     form->show();
 }

@@ -1,5 +1,6 @@
 #pragma once
 // The legend window: what the four mark pictures of the result list mean.
+#include <QMargins>
 #include <QRect>
 #include <QWidget>
 
@@ -24,10 +25,12 @@ private:
 
 // The legend window, created on first use with the main window as its owner.
 TLegendForm* LegendForm(QWidget* mainWindow);
-// Where the legend goes: beside the main window, level with its list, when the
-// screen has room there; otherwise in the list's bottom right corner, so it
-// never covers the buttons above the list.
-QPoint LegendPlace(const QRect& main, const QRect& list, const QSize& legend, const QRect& screen);
+// Where the legend's frame goes: beside the main window, level with its list,
+// when the screen has room there; otherwise in the list's bottom right corner,
+// so it covers neither the buttons above the list nor those below it. The
+// legend's size is its inside; the frame the desktop puts around it counts too.
+QPoint LegendPlace(const QRect& main, const QRect& list, const QSize& legend, const QMargins& frame,
+                   const QRect& screen);
 // When hidden: refresh its text, place it by LegendPlace and show it.
 void ShowLegend(QWidget* mainWindow);
 void HideLegend();

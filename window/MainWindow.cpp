@@ -6,7 +6,9 @@
 #include "language/PhraseSystem.h"
 #include "language/ui/FormTranslation.h"
 #include "language/ui/MessageBoxes.h"
+#include "language/ui/QtTranslation.h"
 #include "ui_MainWindow.h"
+#include "window/CloseWithDialogs.h"
 #include "window/LegendForm.h"
 #include "window/PreviewForm.h"
 #include "window/SettingsFile.h"
@@ -58,6 +60,7 @@ TMainWindow::TMainWindow(QWidget* parent)
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { startPage_.FocusChanged(now); });
     connect(qApp, &QApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState s) { search_.ApplicationStateChanged(s); });
+    WatchCloseRequests(this);
     resize(860, 760);
 }
 
@@ -102,10 +105,11 @@ void TMainWindow::SetUpMenus() {
     u.Legend1->setCheckable(true);
     connect(u.Legend1, &QAction::triggered, this, &TMainWindow::Legend1Click);
     // The legend's own close button hides it too: the check mark is read when the menu opens.
-    connect(u.View1, &QMenu::aboutToShow, this, [this] { ui_->Legend1->setChecked(IsLegendVisible()); });
+    connect(u.View1, &QMenu::aboutToShow, this,
+            [this] { ui_->Legend1->setChecked(OnStartPage() ? legendOnResultPage_ : IsLegendVisible()); });
     // The legend explains the result list: it goes away with it and comes back with it.
     connect(u.PageControl, &QTabWidget::currentChanged, this, [this] {
-        if (ui_->PageControl->currentWidget() == ui_->StartSheet) {
+        if (OnStartPage()) {
             legendOnResultPage_ = IsLegendVisible();
             HideLegend();
         } else if (legendOnResultPage_) {
@@ -184,15 +188,21 @@ void TMainWindow::RefreshAfterLanguageSwitch() {
     helpFont.setPointSize(current == "ZH" ? 10 : font().pointSize());
     u.HelpLabel1->setFont(helpFont);
     u.HelpLabel2->setFont(helpFont);
+    UseQtTranslation(current); // Qt's own dialogs speak the program's language too
     const QString shown = QString::fromStdString(ParentCode(current));
     for (QAction* a : u.Language1->actions()) a->setChecked(a->data().toString() == shown);
     RefreshLegendTexts();
     startPage_.UpdateFindCaption();
 }
 
+bool TMainWindow::OnStartPage() const { return ui_->PageControl->currentWidget() == ui_->StartSheet; }
+
 void TMainWindow::Legend1Click() {
-    ToggleLegend(this);
-    ui_->Legend1->setChecked(IsLegendVisible());
+    // On the start page the legend would cover the folder field: the choice
+    // waits for the result page.
+    if (OnStartPage()) legendOnResultPage_ = !legendOnResultPage_;
+    else ToggleLegend(this);
+    ui_->Legend1->setChecked(OnStartPage() ? legendOnResultPage_ : IsLegendVisible());
 }
 
 void TMainWindow::ImagePreview1Click() {

@@ -50,6 +50,7 @@ private:
     void BuildLanguageMenu();
     void RefreshAfterLanguageSwitch();
     void Legend1Click();
+    bool OnStartPage() const;
     void ImagePreview1Click();
 
     std::unique_ptr<Ui::TMainWindow> ui_;

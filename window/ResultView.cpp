@@ -1,6 +1,7 @@
 #include "window/ResultView.h"
 
 #include "language/PhraseSystem.h"
+#include "language/ui/DesktopOpen.h"
 #include "language/ui/Gradient.h"
 #include "ui_MainWindow.h"
 #include "window/BusyImage.h"
@@ -10,7 +11,6 @@
 #include <QClipboard>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QListView>
@@ -297,7 +297,7 @@ bool TResultView::eventFilter(QObject* watched, QEvent* event) {
 void TResultView::OpenFile1Click() {
     const int row = SelectedRow();
     if (row < 0) return;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(model_.FullPath(row))));
+    OpenPathWithDesktop(QString::fromStdString(model_.FullPath(row)));
 }
 
 void TResultView::ExploreFolder1Click() {
@@ -310,8 +310,7 @@ void TResultView::ExploreFolder1Click() {
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
     call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
     const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 2000);
-    if (reply.type() != QDBusMessage::ReplyMessage)
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    if (reply.type() != QDBusMessage::ReplyMessage) OpenPathWithDesktop(QFileInfo(path).absolutePath());
 }
 
 void TResultView::CopyFilename1Click() {

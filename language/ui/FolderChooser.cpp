@@ -18,6 +18,14 @@ QString WithTrailingSlash(const QString& folder) {
 
 } // namespace
 
+QString ChooserStartFolder(const QString& typed) {
+    QString folder = QDir::cleanPath(typed.trimmed());
+    if (typed.trimmed().isEmpty() || QDir::isRelativePath(folder)) return QDir::homePath();
+    // A file's or a missing folder's nearest existing parent; "/" always exists.
+    while (!QFileInfo(folder).isDir() && folder != QLatin1String("/")) folder = QFileInfo(folder).path();
+    return folder;
+}
+
 void SetFolderBrowseScript(TFolderBrowseScript s) { script = std::move(s); }
 
 QString BrowseForFolder(QWidget* owner, const QString& title, const QString& initialFolder) {
@@ -27,8 +35,7 @@ QString BrowseForFolder(QWidget* owner, const QString& title, const QString& ini
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    const QString initial = initialFolder.trimmed();
-    if (!initial.isEmpty() && QFileInfo(initial).isDir()) dialog.setDirectory(initial);
+    dialog.setDirectory(ChooserStartFolder(initialFolder));
     if (dialog.exec() != QDialog::Accepted) return {};
 
     // A place without a local path (a network location of the desktop) is no choice.

@@ -49,23 +49,35 @@ private slots:
 
     void legendPlace_data() {
         QTest::addColumn<QRect>("main");
+        QTest::addColumn<QMargins>("frame");
         QTest::addColumn<QPoint>("expected");
-        const QRect screen(0, 0, 1280, 800);
-        // The list of each main window starts 200 pixels down, below the buttons.
-        QTest::newRow("room on the right") << QRect(100, 80, 800, 600) << QPoint(908, 280);
-        QTest::newRow("room on the left only") << QRect(400, 80, 860, 600) << QPoint(192, 280);
-        QTest::newRow("no room: list corner") << QRect(0, 0, 1280, 800) << QPoint(1280 - 24 - 200, 800 - 8 - 100);
-        QTest::newRow("low list: kept on screen") << QRect(100, 600, 800, 400) << QPoint(908, 700);
+        const QMargins none, titled(4, 24, 4, 4);
+        // The list of each main window starts 200 pixels down, below the buttons,
+        // and ends 50 pixels above the window's bottom, above the delete button.
+        QTest::newRow("room on the right") << QRect(100, 80, 800, 600) << none << QPoint(908, 280);
+        QTest::newRow("room on the left only") << QRect(400, 80, 860, 600) << none << QPoint(192, 280);
+        QTest::newRow("no room: list corner")
+            << QRect(0, 0, 1280, 800) << none << QPoint(1280 - 24 - 200, 750 - 8 - 100);
+        QTest::newRow("low list: kept on screen") << QRect(100, 600, 800, 400) << none << QPoint(908, 700);
+        // The desktop's frame and title bar count: at 860 pixels on a 1280 screen
+        // there is no room beside, and the title bar must not push the legend onto
+        // the delete button.
+        QTest::newRow("no room, framed") << QRect(210, 20, 860, 760) << titled
+                                         << QPoint(210 + 860 - 24 - 208, 20 + 760 - 50 - 8 - 128);
+        QTest::newRow("room on the right, framed") << QRect(0, 20, 860, 760) << titled << QPoint(868, 220);
     }
     void legendPlace() {
         QFETCH(QRect, main);
+        QFETCH(QMargins, frame);
         QFETCH(QPoint, expected);
-        const QRect list(main.left(), main.top() + 200, main.width(), main.height() - 200);
+        const QRect list(main.left(), main.top() + 200, main.width(), main.height() - 250);
         const QSize legend(200, 100);
-        const QPoint at = LegendPlace(main, list, legend, QRect(0, 0, 1280, 800));
+        const QPoint at = LegendPlace(main, list, legend, frame, QRect(0, 0, 1280, 800));
         QCOMPARE(at, expected);
-        // Never over the buttons above the list.
-        QVERIFY(!QRect(at, legend).intersects(QRect(main.left(), main.top(), main.width(), 200)));
+        // Never over the buttons above the list nor the ones below it.
+        const QRect outer(at, legend.grownBy(frame));
+        QVERIFY(!outer.intersects(QRect(main.left(), main.top(), main.width(), 200)));
+        QVERIFY(!outer.intersects(QRect(main.left(), list.bottom() + 1, main.width(), 50)));
     }
 
     void legendIsAToolWindowOfTheMainWindowAndToggles() {
