@@ -5,6 +5,22 @@
 namespace {
 
 uint64_t Size(uint64_t s) { return s; }
+
+// Merges ascending runs into out, ascending, smallest head first.
+void MergeRuns(std::vector<std::span<const std::size_t>>& runs, std::vector<std::size_t>& out) {
+    auto later = [](const std::span<const std::size_t>& a, const std::span<const std::size_t>& b) {
+        return a.front() > b.front();
+    };
+    std::make_heap(runs.begin(), runs.end(), later);
+    while (!runs.empty()) {
+        std::pop_heap(runs.begin(), runs.end(), later);
+        std::span<const std::size_t>& run = runs.back();
+        out.push_back(run.front());
+        run = run.subspan(1);
+        if (run.empty()) runs.pop_back();
+        else std::push_heap(runs.begin(), runs.end(), later);
+    }
+}
 uint64_t Size(const std::pair<uint64_t, std::size_t>& p) { return p.first; }
 
 } // namespace
@@ -45,38 +61,41 @@ TCandidateIndex::TCandidateIndex(const TFileList& list, const std::vector<nameco
     }
 }
 
-void TCandidateIndex::For(std::size_t pivot, std::vector<std::size_t>& out) const {
+std::span<const std::size_t> TCandidateIndex::For(std::size_t pivot, std::vector<std::size_t>& out) const {
     out.clear();
     auto after = [&](const std::vector<std::size_t>& bucket) {
-        out.insert(out.end(), std::upper_bound(bucket.begin(), bucket.end(), pivot), bucket.end());
+        return std::span<const std::size_t>(std::upper_bound(bucket.begin(), bucket.end(), pivot), bucket.end());
     };
     switch (kind_) {
     case Kind::All:
         AllAfter(pivot, out);
-        return;
+        return out;
     case Kind::SameSize:
-        after(bySize_.at(list_[pivot].rec.size));
-        return;
+        return after(bySize_.at(list_[pivot].rec.size));
     case Kind::SameName:
-        after(byName_.at(NameKey(pivot)));
-        return;
+        return after(byName_.at(NameKey(pivot)));
     case Kind::NameLength: {
         // The edit distance is at least the length difference, and names whose
         // lengths differ by 10 or more are never similar.
         const std::size_t len = names_[pivot].stripped.size();
         const std::u16string key = ExtensionKey(pivot);
+        std::vector<std::span<const std::size_t>> runs;
         for (auto it = byLength_.lower_bound({key, len >= 9 ? len - 9 : 0});
              it != byLength_.end() && it->first.first == key && it->first.second <= len + 9; ++it)
-            if (namecompare::LengthsCanPass(len, it->first.second, options_.nameMin)) after(it->second);
-        std::sort(out.begin(), out.end());
-        return;
+            if (namecompare::LengthsCanPass(len, it->first.second, options_.nameMin)) {
+                const auto run = after(it->second);
+                if (!run.empty()) runs.push_back(run);
+            }
+        if (runs.size() == 1) return runs.front();
+        MergeRuns(runs, out);
+        return out;
     }
     case Kind::SizeWindow: {
         const uint64_t s = list_[pivot].rec.size;
         const uint64_t min = options_.contentMin;
         if (min == 0) {
             AllAfter(pivot, out);
-            return;
+            return out;
         }
         if (s < 200) {
             // Too small for a size similarity; only an identical file can match.
@@ -85,7 +104,7 @@ void TCandidateIndex::For(std::size_t pivot, std::vector<std::size_t>& out) cons
             for (auto it = range.first; it != range.second; ++it)
                 if (it->second > pivot) out.push_back(it->second);
             std::sort(out.begin(), out.end());
-            return;
+            return out;
         }
         // SizeSimilarity(s, c) >= min needs min*max <= 100*smaller (within truncation).
         const uint64_t lo = std::max<uint64_t>(200, (min * s + 99) / 100);
@@ -94,9 +113,10 @@ void TCandidateIndex::For(std::size_t pivot, std::vector<std::size_t>& out) cons
         for (auto it = first; it != sorted_.end() && it->first <= hi; ++it)
             if (it->second > pivot) out.push_back(it->second);
         std::sort(out.begin(), out.end());
-        return;
+        return out;
     }
     }
+    return out;
 }
 
 void TCandidateIndex::AllAfter(std::size_t pivot, std::vector<std::size_t>& out) const {
@@ -124,19 +144,21 @@ std::size_t TChecksumGroups::THash::operator()(const TKey& k) const {
     return std::hash<uint64_t>()(k.first * 0x9E3779B97F4A7C15ULL ^ static_cast<uint32_t>(k.second));
 }
 
-TChecksumGroups::TChecksumGroups(const TFileList& list) : list_(list) {
+TChecksumGroups::TChecksumGroups(const TFileList& list, std::size_t minGroup)
+    : list_(list), tracked_(list.size(), false) {
     std::unordered_map<uint64_t, std::size_t> perSize;
     for (const TFileItem& i : list) ++perSize[i.rec.size];
-    // A file alone in its size is never a candidate.
     for (std::size_t i = 0; i < list.size(); ++i) {
         const TFileInfoRec& r = list[i].rec;
-        if (perSize[r.size] < 2) continue;
+        if (perSize[r.size] <= std::max<std::size_t>(minGroup, 1)) continue;
+        tracked_[i] = true;
         if (r.quickChecksum == 0) unknown_[r.size].insert(i);
         else if (r.quickChecksum != Unreadable) groups_[{r.size, r.quickChecksum}].insert(i);
     }
 }
 
 void TChecksumGroups::Known(std::size_t i) {
+    if (!tracked_[i]) return;
     const TFileInfoRec& r = list_[i].rec;
     auto u = unknown_.find(r.size);
     if (u == unknown_.end() || u->second.erase(i) == 0) return;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -36,8 +37,9 @@ public:
     TCandidateIndex(const TFileList& list, const std::vector<namecompare::TNameParts>& names, Kind kind,
                     const TSeekOptionsRec& options);
 
-    // Fills out with the candidate positions after the pivot, ascending.
-    void For(std::size_t pivot, std::vector<std::size_t>& out) const;
+    // The candidate positions after the pivot, ascending: a part of the index
+    // itself where one bucket holds them all, else gathered into scratch.
+    std::span<const std::size_t> For(std::size_t pivot, std::vector<std::size_t>& scratch) const;
 
 private:
     void AllAfter(std::size_t pivot, std::vector<std::size_t>& out) const;
@@ -60,7 +62,11 @@ private:
 // the pivot's without visiting it.
 class TChecksumGroups {
 public:
-    explicit TChecksumGroups(const TFileList& list);
+    // Only sizes shared by more than minGroup files are grouped: in smaller
+    // ones visiting every candidate costs less than keeping the groups.
+    TChecksumGroups(const TFileList& list, std::size_t minGroup);
+    // Whether the file's size is grouped.
+    bool Tracks(std::size_t i) const { return tracked_[i]; }
     // The file's quick checksum (or its unreadable mark) is now on its record.
     void Known(std::size_t i);
     // The first file after `after` of that size whose checksum is the given
@@ -74,6 +80,7 @@ private:
     };
 
     const TFileList& list_;
+    std::vector<bool> tracked_;
     std::unordered_map<uint64_t, std::set<std::size_t>> unknown_;
     std::unordered_map<TKey, std::set<std::size_t>, THash> groups_;
 };

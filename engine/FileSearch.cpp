@@ -37,6 +37,8 @@ using namespace filecompare;
 namespace {
 
 constexpr int PumpEveryCandidates = 16;
+// Sizes shared by more files than this have their files grouped by checksum.
+constexpr std::size_t ChecksumGroupMin = 16;
 
 bool EndsWithMp3(std::string_view path) {
     if (path.size() < 4) return false;
@@ -296,7 +298,7 @@ bool TFileSearch::NamesPass(std::size_t pivot, std::size_t cand) const {
 // (the pivot's own first), so that it can prepare them ahead. Files that an
 // earlier pivot already fingerprinted are not named again.
 void TFileSearch::AnnounceFingerprints(std::size_t pivot, const std::string& pivotFull,
-                                       const std::vector<std::size_t>& candidates) {
+                                       std::span<const std::size_t> candidates) {
     const TSeekOptionsRec& o = run_.options;
     std::vector<std::pair<std::size_t, std::string>> files;
     if (list_[pivot].rec.fingerprintId == 0) files.emplace_back(pivot, pivotFull);
@@ -393,7 +395,7 @@ int TFileSearch::Loop(bool similarity, TCandidateIndex::Kind kind) {
     const TCandidateIndex index(list_, names_, kind, o);
     MarkLaterPaths();
     const bool byChecksum = !similarity && o.compareContents && kind == TCandidateIndex::Kind::SameSize;
-    checksums_.reset(byChecksum ? new TChecksumGroups(list_) : nullptr);
+    checksums_.reset(byChecksum ? new TChecksumGroups(list_, ChecksumGroupMin) : nullptr);
     const bool pureNameSearch = !similarity && o.compareNames && !o.compareContents && !o.identSizeRequired;
     const int phrase = StatusPhrase(similarity);
     const std::size_t lastPivot = o.certainFile.empty() ? n - 2 : 0;
@@ -410,7 +412,7 @@ int TFileSearch::Loop(bool similarity, TCandidateIndex::Kind kind) {
         const TFileInfoRec& p = list_[pivot].rec;
         if (p.InBlock() || p.Unreadable() || laterPath_[pivot]) continue;
         if (pureNameSearch) host_.LogLine(comparePrefix_ + platform::Utf8ToU16(list_[pivot].name));
-        index.For(pivot, candidates_);
+        candidates_ = index.For(pivot, scratch_);
         if (SweepCandidates(pivot, similarity, phrase)) {
             code_ = ResultCode::MaxReached;
             break;
@@ -461,7 +463,7 @@ bool TFileSearch::SweepCandidates(std::size_t pivot, bool similarity, int phrase
     std::size_t cursor = pivot;
     for (;;) {
         std::size_t cand = 0;
-        if (checksums_ && p.quickChecksum != 0) {
+        if (checksums_ && p.quickChecksum != 0 && checksums_->Tracks(pivot)) {
             if (!checksums_->Next(p.size, p.quickChecksum, cursor, cand)) break;
         } else {
             while (next < candidates_.size() && candidates_[next] <= cursor) ++next;

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -90,8 +91,7 @@ private:
     bool SweepCandidates(std::size_t pivot, bool similarity, int phrase);
     IPixelCompare* PixelCompare();
     bool NamesPass(std::size_t pivot, std::size_t cand) const;
-    void AnnounceFingerprints(std::size_t pivot, const std::string& pivotFull,
-                              const std::vector<std::size_t>& candidates);
+    void AnnounceFingerprints(std::size_t pivot, const std::string& pivotFull, std::span<const std::size_t> candidates);
     Verdict ExactTests(std::size_t pivot, std::size_t cand, uint8_t& value);
     Verdict SimilarityTests(std::size_t pivot, std::size_t cand, uint8_t& value);
     void UpdateTitle(int position);
@@ -114,7 +114,8 @@ private:
     filecompare::TFileBlockReader pivotReader_, candReader_;
     std::vector<namecompare::TNameParts> names_;
     std::optional<namecompare::TNameMatcher> pivotName_; // the current pivot's, when names are compared
-    std::vector<std::size_t> candidates_;                // of the current pivot
+    std::vector<std::size_t> scratch_;                   // candidates gathered for one pivot
+    std::span<const std::size_t> candidates_;            // of the current pivot
     // True for a path whose device and inode an earlier path already stands for.
     std::vector<bool> laterPath_;
     std::unique_ptr<TChecksumGroups> checksums_; // exact search only

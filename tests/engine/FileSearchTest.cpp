@@ -463,6 +463,10 @@ TEST(SearchEquivalence, IndexedLoopsMatchThePlainLoop) {
             if (std::filesystem::exists(tree.Path(rel))) rel += std::to_string(f);
             paths.push_back(tree.Write(rel, body));
         }
+        // Many files of one size, a few of them equal: a size the loop groups by checksum.
+        for (int f = 0; f < 40; ++f)
+            paths.push_back(tree.Write(std::string(folders[pick(6)]) + "same-size" + std::to_string(f),
+                                       Bytes(300, seed * 7919 + static_cast<uint32_t>(f % 31))));
         // A few hard links: the same file under two names.
         for (int h = 0; h < 3; ++h)
             ::link(paths[pick(paths.size())].c_str(), tree.Path("one/link" + std::to_string(h)).c_str());
