@@ -375,8 +375,13 @@ void TPreviewForm::BackToThumbnails() {
     ui->BigImage->clear();
     bigPicture_ = {};
     for (TThumbFrame* f : thumbs_) f->SetHighlight(false);
-    if (isMaximized()) setWindowState(windowState() & ~Qt::WindowMaximized);
-    SetClientSize(ColumnWidth, ClientSize().height());
+    // The desktop restores a maximised window in its own time: the place and
+    // height to keep are those from before the maximising, not the screen's.
+    const bool maximised = isMaximized();
+    const QRect normal = normalGeometry();
+    if (maximised) setWindowState(windowState() & ~Qt::WindowMaximized);
+    if (maximised && normal.isValid()) setGeometry(normal.x(), normal.y(), ColumnWidth, normal.height());
+    else SetClientSize(ColumnWidth, ClientSize().height());
 }
 
 void TPreviewForm::FormResize() {
