@@ -47,6 +47,12 @@ bool IsBreakChar(char16_t c) {
     return c == u' ' || c == u'\u00AD' || c == u'\uFF0C' || c == u'\u3002' || c == u'\uFF01';
 }
 
+// Chinese and Japanese text has no blanks between words: a line may end after
+// any ideograph, kana or full-width sign, or a sentence would run out of its box.
+bool IsCjkBreak(char16_t c) {
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF);
+}
+
 QString Q(std::u16string_view s) { return QString::fromStdU16String(std::u16string(s)); }
 
 // One label per word; clicks go to the view.
@@ -400,7 +406,7 @@ void THtmlView::BuildContents(TDiv* box) {
                 continue;
             }
             word += c;
-            if (IsBreakChar(c)) push(std::exchange(word, {}), false);
+            if (IsBreakChar(c) || IsCjkBreak(c)) push(std::exchange(word, {}), false);
         }
         if (!word.empty()) push(word, false);
     }

@@ -12,6 +12,7 @@
 #include "window/LegendForm.h"
 #include "window/PreviewForm.h"
 #include "window/SettingsFile.h"
+#include "window/TipsForm.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -20,6 +21,8 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QListView>
+#include <QScreen>
+#include <QTimer>
 #include <QWheelEvent>
 
 namespace {
@@ -90,6 +93,7 @@ void TMainWindow::closeEvent(QCloseEvent* event) {
     startPage_.SaveFolderHistory();
     SaveSettings();
     HideLegend();
+    CloseTips();
     HidePreview(false);
     event->accept();
 }
@@ -105,8 +109,17 @@ void TMainWindow::SetUpMenus() {
     u.Legend1->setCheckable(true);
     connect(u.Legend1, &QAction::triggered, this, &TMainWindow::Legend1Click);
     // The legend's own close button hides it too: the check mark is read when the menu opens.
-    connect(u.View1, &QMenu::aboutToShow, this,
-            [this] { ui_->Legend1->setChecked(OnStartPage() ? legendOnResultPage_ : IsLegendVisible()); });
+    connect(u.View1, &QMenu::aboutToShow, this, [this] {
+        ui_->Legend1->setChecked(OnStartPage() ? legendOnResultPage_ : IsLegendVisible());
+        ui_->Hints1->setChecked(IsTipsVisible());
+    });
+    u.Hints1->setCheckable(true);
+    connect(u.Hints1, &QAction::triggered, this, &TMainWindow::Hints1Click);
+    // After a search that found something the tips turn to the result page.
+    auto tipsAfterSearch = [this] {
+        if (resultView_.Model().rowCount() > 0) ShowTipsWindow();
+    };
+    connect(&search_, &TSearchController::SearchFinished, this, tipsAfterSearch, Qt::QueuedConnection);
     // The legend explains the result list: it goes away with it and comes back with it.
     connect(u.PageControl, &QTabWidget::currentChanged, this, [this] {
         if (OnStartPage()) {
@@ -129,8 +142,6 @@ void TMainWindow::SetUpMenus() {
     };
     connect(u.SaveLngAll1, &QAction::triggered, this, [savePhrases] { savePhrases(false); });
     connect(u.SaveLngMissing1, &QAction::triggered, this, [savePhrases] { savePhrases(true); });
-    // Tips come with their own window; until then the entry is shown but off.
-    u.Hints1->setEnabled(false);
     connect(u.ImagePreview1, &QAction::triggered, this, &TMainWindow::ImagePreview1Click);
     SetPreviewSwitchOffHandler([this] { ui_->ImagePreview1->setChecked(false); });
     connect(resultView_.MainBox()->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -192,6 +203,7 @@ void TMainWindow::RefreshAfterLanguageSwitch() {
     const QString shown = QString::fromStdString(ParentCode(current));
     for (QAction* a : u.Language1->actions()) a->setChecked(a->data().toString() == shown);
     RefreshLegendTexts();
+    if (IsTipsVisible()) ShowTipsWindow();
     startPage_.UpdateFindCaption();
 }
 
@@ -203,6 +215,43 @@ void TMainWindow::Legend1Click() {
     if (OnStartPage()) legendOnResultPage_ = !legendOnResultPage_;
     else ToggleLegend(this);
     ui_->Legend1->setChecked(OnStartPage() ? legendOnResultPage_ : IsLegendVisible());
+}
+
+void TMainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // The tips come a moment after the window, once it has its place on the screen.
+    if (startupTimerStarted_) return;
+    startupTimerStarted_ = true;
+    QTimer::singleShot(250, this, &TMainWindow::ShowTipsWindow);
+}
+
+void TMainWindow::ShowTipsWindow() {
+    if (ReadSetting(QStringLiteral("TipWindow")) == QStringLiteral("0")) return;
+    const bool normal = !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+    if (normal && screen()) {
+        // Room for the tips beside the window: shift it left when the work area is too narrow.
+        const QRect work = screen()->availableGeometry();
+        const QRect frame = frameGeometry();
+        const int free = work.width() - frame.width();
+        const int need = TipsWidth() + 8;
+        if (free - (frame.left() - work.left()) < need) {
+            const int left = std::max(work.left(), (free - need) / 2 + work.left());
+            if (left != frame.left()) move(left, frame.top());
+        }
+    }
+    ShowTips(ui_->PageControl->currentWidget() == ui_->StartSheet ? 1 : 2, this);
+    if (normal) raise();
+}
+
+void TMainWindow::Hints1Click() {
+    if (IsTipsVisible()) {
+        CloseTips();
+        WriteSetting(QStringLiteral("TipWindow"), QStringLiteral("0"));
+    } else {
+        WriteSetting(QStringLiteral("TipWindow"), QString());
+        ShowTipsWindow();
+    }
+    ui_->Hints1->setChecked(IsTipsVisible());
 }
 
 void TMainWindow::ImagePreview1Click() {

@@ -32,6 +32,8 @@ public:
     TExportController& Export() { return exporter_; }
 
     void SetProgramLanguageAndRefresh(const std::string& code);
+    // Shows the tips beside the window (page 2 on the result page) unless the user switched them off.
+    void ShowTipsWindow();
     // Shows the pictures of the selected row's block in the preview window,
     // or hides the window when the block has none. Only while the preview is on.
     void UpdatePreview();
@@ -43,6 +45,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
 private:
@@ -51,6 +54,7 @@ private:
     void RefreshAfterLanguageSwitch();
     void Legend1Click();
     bool OnStartPage() const;
+    void Hints1Click();
     void ImagePreview1Click();
 
     std::unique_ptr<Ui::TMainWindow> ui_;
@@ -60,4 +64,5 @@ private:
     TDeletionController deletion_;
     TExportController exporter_;
     bool legendOnResultPage_ = false;
+    bool startupTimerStarted_ = false;
 };
