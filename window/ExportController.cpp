@@ -11,9 +11,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace {
@@ -38,9 +41,17 @@ TExportController::TExportController(QWidget* window, TResultView& resultView)
     askFileName = [this](int& filterIndex) {
         const QString filters[2] = {QStringLiteral("Excel (*.xls)"), QStringLiteral("CSV (*.csv)")};
         QString selected = filters[filterIndex == 2 ? 1 : 0];
-        const QString name = QFileDialog::getSaveFileName(window_, QString(), QString(),
+        // Not the folder the program happened to be started in: the user's
+        // documents at first, then where the last export went.
+        QString folder = lastFolder_;
+        if (folder.isEmpty()) {
+            folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+            if (!QFileInfo(folder).isDir()) folder = QDir::homePath();
+        }
+        const QString name = QFileDialog::getSaveFileName(window_, QString(), folder,
                                                           filters[0] + QStringLiteral(";;") + filters[1], &selected);
         filterIndex = selected == filters[1] ? 2 : 1;
+        if (!name.isEmpty()) lastFolder_ = QFileInfo(name).absolutePath();
         return name;
     };
     openFile = [](const std::string& path) { OpenPathWithDesktop(QFile::decodeName(QByteArray::fromStdString(path))); };

@@ -34,4 +34,5 @@ private:
     QWidget* window_;
     TResultView& resultView_;
     int filterIndex_ = 1; // the dialog offers the type chosen last
+    QString lastFolder_;  // and opens where the last name was chosen
 };
