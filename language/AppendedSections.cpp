@@ -41,14 +41,15 @@ bool TSectionReader::InitFromBytes(std::string bytes) {
         state_ = TState::NotStarted;
         return false;
     }
+    // The program proper is not needed once its size is known: without it the
+    // run keeps only the sections (the program file is many megabytes).
     std::size_t mark = FindBytes(bytes, Marker(sections::kBeginningMark));
     if (mark == std::string::npos) {
-        program_ = std::move(bytes);
+        programSize_ = bytes.size();
         appended_.clear();
     } else {
+        programSize_ = mark;
         appended_.assign(bytes, mark, std::string::npos);
-        bytes.resize(mark);
-        program_ = std::move(bytes);
     }
     state_ = TState::Ready;
     return true;
@@ -56,7 +57,7 @@ bool TSectionReader::InitFromBytes(std::string bytes) {
 
 void TSectionReader::Release() {
     state_ = TState::NotStarted;
-    std::string().swap(program_);
+    programSize_ = 0;
     std::string().swap(appended_);
 }
 

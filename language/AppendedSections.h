@@ -1,6 +1,7 @@
 #pragma once
 // Named sections appended to the program file after linking. The program file
-// is read once and kept in memory; a section is found by its marker.
+// is read once; only the appended part is kept in memory, and a section is
+// found in it by its marker.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,14 +20,14 @@ public:
     TState State() const { return state_; }
     bool HasAppendedData() const { return !appended_.empty(); }
     // Size of the program proper: where the appended data begins.
-    std::size_t ProgramSize() const { return program_.size(); }
+    std::size_t ProgramSize() const { return programSize_; }
     // Content of the first section of that name; false when there is none or it
     // holds 3 bytes or fewer after its marker. A length beyond the end gives the rest.
     bool GetSection(std::string_view name, std::string& bytes) const;
 
 private:
     TState state_ = TState::NotStarted;
-    std::string program_;
+    std::size_t programSize_ = 0;
     std::string appended_;
 };
 
