@@ -44,9 +44,19 @@ TCandidateIndex::TCandidateIndex(const TFileList& list, const std::vector<nameco
     switch (kind) {
     case Kind::All:
         break;
-    case Kind::SameSize:
-        for (std::size_t i = 0; i < n; ++i) bySize_[list[i].rec.size].push_back(i);
+    case Kind::SameSize: {
+        // Buckets found by position, not by hashing the size once per pivot.
+        std::unordered_map<uint64_t, uint32_t> bucketOfSize;
+        bucketOfSize.reserve(n);
+        sizeBucket_.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto [it, added] = bucketOfSize.try_emplace(list[i].rec.size, static_cast<uint32_t>(bySize_.size()));
+            if (added) bySize_.emplace_back();
+            bySize_[it->second].push_back(i);
+            sizeBucket_[i] = it->second;
+        }
         break;
+    }
     case Kind::SameName:
         for (std::size_t i = 0; i < n; ++i) byName_[NameKey(i)].push_back(i);
         break;
@@ -71,7 +81,7 @@ std::span<const std::size_t> TCandidateIndex::For(std::size_t pivot, std::vector
         AllAfter(pivot, out);
         return out;
     case Kind::SameSize:
-        return after(bySize_.at(list_[pivot].rec.size));
+        return after(bySize_[sizeBucket_[pivot]]);
     case Kind::SameName:
         return after(byName_.at(NameKey(pivot)));
     case Kind::NameLength: {

@@ -50,7 +50,8 @@ private:
     const std::vector<namecompare::TNameParts>& names_;
     Kind kind_;
     const TSeekOptionsRec& options_;
-    std::unordered_map<uint64_t, std::vector<std::size_t>> bySize_;
+    std::vector<std::vector<std::size_t>> bySize_; // files of one size, ascending
+    std::vector<uint32_t> sizeBucket_;             // per file: its bucket in bySize_
     std::unordered_map<std::u16string, std::vector<std::size_t>> byName_;
     std::map<std::pair<std::u16string, std::size_t>, std::vector<std::size_t>> byLength_; // by extension key, length
     std::vector<std::pair<uint64_t, std::size_t>> sorted_;
