@@ -192,6 +192,8 @@ TPreviewForm::TPreviewForm(QWidget* mainWindow)
     // Appearing must not take the keyboard from the result list the user walks through.
     setAttribute(Qt::WA_ShowWithoutActivating);
     ui->ClientPanel->installEventFilter(this);
+    // The column scrolls by the wheel's own rule, not by the desktop's lines per notch.
+    ui->ScrollBox->viewport()->installEventFilter(this);
     connect(ui->BigImage, &TClickLabel::clicked, this, &TPreviewForm::BigImageClick);
     connect(ui->Visible1, &QAction::triggered, this, &TPreviewForm::Visible1Click);
     connect(ui->View1, &QAction::triggered, this, &TPreviewForm::View1Click);
@@ -396,6 +398,10 @@ void TPreviewForm::FormResize() {
 
 bool TPreviewForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui->ClientPanel && event->type() == QEvent::Resize) FormResize();
+    if (watched == ui->ScrollBox->viewport() && event->type() == QEvent::Wheel) {
+        ScrollBy(static_cast<QWheelEvent*>(event)->angleDelta().y());
+        return true;
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 

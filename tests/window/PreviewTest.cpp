@@ -337,6 +337,14 @@ TEST_F(ImagePreviewForm, WheelScrollsTheColumnByHalfTheDelta) {
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(form.get(), &wheel);
     EXPECT_EQ(bar->value(), 180);
+    // Over the thumbnails themselves too, whatever the desktop's lines per notch.
+    QApplication::setWheelScrollLines(7);
+    QWidget* viewport = form->Form().ScrollBox->viewport();
+    QWheelEvent overColumn(QPointF(10, 10), viewport->mapToGlobal(QPointF(10, 10)), {}, QPoint(0, 120), Qt::NoButton,
+                           {}, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &overColumn);
+    EXPECT_EQ(bar->value(), 120);
+    QApplication::setWheelScrollLines(3);
 }
 
 // The preview in the real main window: a search by names lists a block of
