@@ -1,8 +1,11 @@
 // How the main window answers while it searches a large tree and shows the
 // result: the worst lateness of a zero-interval timer during the run (how long
 // a click would wait), the time from the end of the search thread to the
-// shown list, and the busy log's cost per batch of lines. Runs offscreen.
-// Usage: window_bench [FILES] (default 100000)
+// shown list, and the busy log's cost per batch of lines; with RUNS above one,
+// the memory the process holds after each further search in the same window
+// (resident set and heap in use), the whole tree and a small folder of it by
+// turns. Runs offscreen.
+// Usage: window_bench [FILES [RUNS]] (default 100000 files, one run)
 #include "language/PhraseSystem.h"
 #include "language/ui/FormTranslation.h"
 #include "language/ui/MessageBoxes.h"
@@ -21,6 +24,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <malloc.h>
 
 namespace {
 
@@ -35,6 +39,23 @@ void MakeTree(const QString& root, int files) {
     }
 }
 
+// The resident set in MB, from the kernel's view of the process.
+double ResidentMb() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmRSS:") {
+            double kb = 0;
+            status >> kb;
+            return kb / 1024;
+        }
+        status.ignore(1 << 12, '\n');
+    }
+    return 0;
+}
+
+double HeapInUseMb() { return double(mallinfo2().uordblks) / (1024 * 1024); }
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -45,6 +66,7 @@ int main(int argc, char** argv) {
     LoadLanguageData(false);
     InstallFormTranslator();
     const int files = argc > 1 ? std::max(2, atoi(argv[1])) : 100000;
+    const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 1;
 
     QTemporaryDir tree;
     SetSettingsFileForTests(config.filePath(QStringLiteral("settings.ini")));
@@ -87,6 +109,26 @@ int main(int argc, char** argv) {
                 window.ResultView().Model().rowCount());
     std::printf("worst event-loop delay during the search: %.1f ms\n", double(worstGap) / 1e6);
     std::printf("finish to list: %.1f ms\n", double(gapBeforeList) / 1e6);
+    std::printf("after run 1: resident %.1f MB, heap in use %.1f MB\n", ResidentMb(), HeapInUseMb());
+    // Searches again and again in one window, as in a long session: the whole
+    // tree and one small folder of it by turns, so a large result is followed
+    // by a small one.
+    const QString smallFolder = QStringLiteral("%1/folder 0/sub 0").arg(tree.path());
+    for (int run = 2; run <= runs; ++run) {
+        finished.clear();
+        finishedAt = -1;
+        clock.restart();
+        window.Form().FolderEd->setCurrentText(run % 2 == 0 ? smallFolder : tree.path());
+        window.Search().FindBtnClick();
+        if (!finished.wait(600000)) {
+            std::printf("search did not finish\n");
+            return 1;
+        }
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        std::printf("after run %d (%d rows): resident %.1f MB, heap in use %.1f MB, finish to list %.1f ms\n", run,
+                    window.ResultView().Model().rowCount(), ResidentMb(), HeapInUseMb(), double(gapBeforeList) / 1e6);
+    }
 
     // The busy log at the maximised size: a tick's 200 lines.
     TBusyImage log;

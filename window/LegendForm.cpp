@@ -74,28 +74,38 @@ QPoint LegendPlace(const QRect& main, const QRect& list, const QSize& inside, co
             std::max(list.top(), list.bottom() + 1 - legend.height() - gap)};
 }
 
+namespace {
+
+// Where the legend was last placed; anywhere else the user has moved it.
+QPoint placedAt;
+
+void PlaceLegend(TLegendForm* form, QWidget* mainWindow) {
+    const QRect main = mainWindow->frameGeometry();
+    // The list, or the busy log that stands in its place while a search runs.
+    auto* list = mainWindow->findChild<QWidget*>(QStringLiteral("ResultStack"));
+    const QRect listRect = list && list->isVisible() ? QRect(list->mapToGlobal(QPoint(0, 0)), list->size()) : main;
+    QScreen* screen = mainWindow->screen();
+    const QRect area = screen ? screen->availableGeometry() : main;
+    // Until the legend has been on screen its frame is unknown: the main
+    // window's stands in for it, so the title bar does not reach the buttons.
+    const auto margins = [](const QWidget* w) {
+        const QRect outer = w->frameGeometry(), inner = w->geometry();
+        return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                        outer.bottom() - inner.bottom());
+    };
+    const QMargins frame =
+        form->testAttribute(Qt::WA_WState_Created) && !margins(form).isNull() ? margins(form) : margins(mainWindow);
+    placedAt = LegendPlace(main, listRect, form->size().expandedTo(form->sizeHint()), frame, area);
+    form->move(placedAt);
+}
+
+} // namespace
+
 void ShowLegend(QWidget* mainWindow) {
     TLegendForm* form = LegendForm(mainWindow);
     if (form->isVisible()) return;
     form->SetTexts();
-    if (mainWindow) {
-        const QRect main = mainWindow->frameGeometry();
-        // The list, or the busy log that stands in its place while a search runs.
-        auto* list = mainWindow->findChild<QWidget*>(QStringLiteral("ResultStack"));
-        const QRect listRect = list && list->isVisible() ? QRect(list->mapToGlobal(QPoint(0, 0)), list->size()) : main;
-        QScreen* screen = mainWindow->screen();
-        const QRect area = screen ? screen->availableGeometry() : main;
-        // Until the legend has been on screen its frame is unknown: the main
-        // window's stands in for it, so the title bar does not reach the buttons.
-        const auto margins = [](const QWidget* w) {
-            const QRect outer = w->frameGeometry(), inner = w->geometry();
-            return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                            outer.bottom() - inner.bottom());
-        };
-        const QMargins frame =
-            form->testAttribute(Qt::WA_WState_Created) && !margins(form).isNull() ? margins(form) : margins(mainWindow);
-        form->move(LegendPlace(main, listRect, form->size().expandedTo(form->sizeHint()), frame, area));
-    }
+    if (mainWindow) PlaceLegend(form, mainWindow);
     form->show();
 }
 
@@ -111,5 +121,9 @@ void ToggleLegend(QWidget* mainWindow) {
 }
 
 void RefreshLegendTexts() {
-    if (legend) legend->SetTexts();
+    if (!legend) return;
+    const bool placedByUs = legend->isVisible() && legend->pos() == placedAt;
+    legend->SetTexts();
+    // Other texts, another size: a taller legend must not grow onto the buttons below the list.
+    if (placedByUs && legend->parentWidget()) PlaceLegend(legend, legend->parentWidget());
 }

@@ -37,5 +37,6 @@ void HideLegend();
 bool IsLegendVisible();
 // Hides a visible legend, otherwise ShowLegend.
 void ToggleLegend(QWidget* mainWindow);
-// After a language switch: the text built in code follows the new language.
+// After a language switch: the text built in code follows the new language,
+// and a legend the user has not moved is placed again for its new size.
 void RefreshLegendTexts();

@@ -4,6 +4,7 @@
 #include "engine/SearchPhrases.h"
 #include "language/ui/DisabledControls.h"
 #include "language/ui/MessageBoxes.h"
+#include "platform/MemoryTrim.h"
 #include "ui_MainWindow.h"
 #include "window/BusyImage.h"
 #include "window/LegendForm.h"
@@ -114,6 +115,10 @@ void TSearchController::StartRun(const TSearchRun& run) {
     host_->pumpHook = pumpHook_;
     worker_ = new TSearchWorker(run, startPage_.Filter(), state_, *host_, window_);
     connect(worker_, &QThread::finished, this, &TSearchController::RunFinished);
+    // What the run built besides its result (file lists, indexes, the thread's
+    // pools) is freed with the worker; without this the process kept the
+    // largest run's memory for the rest of the session.
+    connect(worker_, &QObject::destroyed, this, [] { ReleaseFreedMemory(); });
     u.ProgressBar->setValue(0);
     sampleTimer_.start();
     worker_->start();

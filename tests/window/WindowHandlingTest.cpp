@@ -161,12 +161,18 @@ TEST_F(WindowHandlingTest, LegendBelongsToTheResultPageAndKeepsOffItsButtons) {
     EXPECT_EQ(legend->parentWidget(), window.get());
     EXPECT_FALSE(legend->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(U().Legend1->isChecked());
-    const QRect outer = legend->frameGeometry();
-    for (QWidget* button : std::initializer_list<QWidget*>{U().PauseBtn, U().ContinueBtn, U().EscBtn2, U().DelTwinsBtn,
-                                                           U().AutoSelFoldersBtn, U().AutoSelNamesBtn}) {
-        const QRect at(button->mapToGlobal(QPoint(0, 0)), button->size());
-        EXPECT_FALSE(outer.intersects(at)) << button->objectName().toStdString();
+    // Also when another language gives it another size.
+    for (const char* code : {"DE", "ZH", "RU"}) {
+        window->SetProgramLanguageAndRefresh(code);
+        const QRect outer = legend->frameGeometry();
+        for (QWidget* button :
+             std::initializer_list<QWidget*>{U().PauseBtn, U().ContinueBtn, U().EscBtn2, U().DelTwinsBtn,
+                                             U().AutoSelFoldersBtn, U().AutoSelNamesBtn}) {
+            const QRect at(button->mapToGlobal(QPoint(0, 0)), button->size());
+            EXPECT_FALSE(outer.intersects(at)) << code << " " << button->objectName().toStdString();
+        }
     }
+    window->SetProgramLanguageAndRefresh("DE");
 
     // Closed by its own button: the View menu's check mark follows when the menu opens.
     legend->close();
