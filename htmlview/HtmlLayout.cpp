@@ -167,6 +167,8 @@ struct TLayout {
         // Only a word that follows others on its line moves down: an overlong
         // word at the start of a line stays there rather than leave a blank line.
         if (!f.line.empty() && f.x + word->width > f.right) NewLine(f);
+        // A blank that leads a line is not shown: the word's text starts at the margin.
+        if (f.line.empty() && word->leadingBlank) f.x -= word->box->spaceWidth;
         word->x = f.x;
         word->y = f.y;
         f.x += word->width;

@@ -52,6 +52,16 @@ bool IsBreakChar(char16_t c) {
 bool IsCjkBreak(char16_t c) {
     return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF);
 }
+// Closing signs stay with the character before them, opening signs with the one after.
+bool IsCjkClosing(char16_t c) {
+    return std::u16string_view(
+               u"\u3001\u3002\uFF0C\uFF0E\uFF01\uFF1F\uFF1A\uFF1B\uFF09\u300D\u300F\u300B\u3009\u3011\u201D\u2019")
+               .find(c) != std::u16string_view::npos;
+}
+bool IsCjkOpening(char16_t c) {
+    return std::u16string_view(u"\uFF08\u300C\u300E\u300A\u3008\u3010\u201C\u2018").find(c) !=
+           std::u16string_view::npos;
+}
 
 QString Q(std::u16string_view s) { return QString::fromStdU16String(std::u16string(s)); }
 
@@ -399,14 +409,17 @@ void THtmlView::BuildContents(TDiv* box) {
         if (!clean.empty()) push(clean, trailing);
     } else {
         std::u16string word;
-        for (char16_t c : clean) {
+        for (std::size_t i = 0; i < clean.size(); ++i) {
+            const char16_t c = clean[i];
             if (c == u' ') {
                 if (!word.empty()) push(std::exchange(word, {}), true);
                 else if (!words.empty()) words.back()->trailingBlank = true;
                 continue;
             }
             word += c;
-            if (IsBreakChar(c) || IsCjkBreak(c)) push(std::exchange(word, {}), false);
+            const char16_t next = i + 1 < clean.size() ? clean[i + 1] : u' ';
+            if (IsBreakChar(c) || (IsCjkBreak(c) && !IsCjkOpening(c) && !IsCjkClosing(next)))
+                push(std::exchange(word, {}), false);
         }
         if (!word.empty()) push(word, false);
     }

@@ -228,6 +228,38 @@ TEST_F(HtmlViewLayout, BlockAndInlineChildrenAndAlignment) {
     EXPECT_EQ(para->height, FindWord(view, u"para")->height + 16);
 }
 
+TEST_F(HtmlViewLayout, BlankBeforeAWordThatStartsALineIsNotShown) {
+    // The last word is wider than the line: it always starts a new one.
+    Load(u"<div><b>bold</b> after</div><div><b>wide bold words here</b> wrappedwrappedwrapped</div>", 100);
+    const TContent* after = FindWord(view, u"after");
+    const TContent* bold = FindWord(view, u"bold");
+    ASSERT_TRUE(after && after->leadingBlank);
+    EXPECT_EQ(after->x, bold->x + bold->width); // the blank's width lies inside the word
+    const TContent* wrapped = FindWord(view, u"wrappedwrappedwrapped");
+    ASSERT_TRUE(wrapped && wrapped->leadingBlank);
+    ASSERT_GT(wrapped->y, FindWord(view, u"here")->y);
+    EXPECT_EQ(wrapped->x + wrapped->box->spaceWidth, 0); // its text starts at the margin
+}
+
+TEST_F(HtmlViewLayout, ChineseWrapsBetweenCharactersButNotBeforeClosingSigns) {
+    Load(u"<div>浪费的空间大多集中在少数大文件中。"
+         u"请在文件过滤器中输入最小文件大小，"
+         u"“保留”</div>",
+         120);
+    const auto words = view.Words();
+    EXPECT_GT(words.size(), 20u);
+    EXPECT_EQ(std::count(words.begin(), words.end(), nullptr), 0);
+    for (const TContent* w : words) {
+        EXPECT_LE(w->x + w->width, 120);
+        EXPECT_NE(w->text.front(), u'\u3002');
+        EXPECT_NE(w->text.front(), u'\uFF0C');
+        EXPECT_NE(w->text.back(), u'\u201C');
+    }
+    EXPECT_NE(FindWord(view, u"\u4E2D\u3002"), nullptr);
+    EXPECT_NE(FindWord(view, u"\u201C\u4FDD"), nullptr);
+    EXPECT_NE(FindWord(view, u"\u7559\u201D"), nullptr);
+}
+
 TEST_F(HtmlViewLayout, LineSeparatorFromBrEndsTheLine) {
     Load(u"<div>one<br>two three</div>");
     const TContent* one = FindWord(view, u"one");
