@@ -17,8 +17,8 @@
 
 namespace {
 
-// Enough for any stack of dialogs; a dialog that keeps coming back does not
-// hold the window forever.
+// Enough for any stack of dialogs; a caller that opens dialog after dialog
+// does not keep this going forever.
 constexpr int kMaxSteps = 50;
 
 void Step(QPointer<QWidget> window, int waitBelowLevel, int steps) {
@@ -28,10 +28,14 @@ void Step(QPointer<QWidget> window, int waitBelowLevel, int steps) {
     // The cancelled dialog's own event loop must end first, so its caller acts
     // on the Cancel before anything else goes.
     if (steps < kMaxSteps && waitBelowLevel > 0 && level >= waitBelowLevel) return again(waitBelowLevel);
-    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()); dialog && steps < kMaxSteps) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* dialog = qobject_cast<QDialog*>(modal); dialog && steps < kMaxSteps) {
         dialog->reject();
         return again(dialog->isVisible() ? 0 : level);
     }
+    // Something modal that has no Cancel (or a dialog that keeps coming back):
+    // the window stays, as it would without this.
+    if (modal) return;
     window->close();
 }
 
@@ -48,7 +52,9 @@ public:
         : QObject(window), window_(window), protocols_(protocols), deleteWindow_(deleteWindow) {}
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-        if (type != "xcb_generic_event_t" || !window_ || !QApplication::activeModalWidget()) return false;
+        // Only a dialog can be answered with Cancel; without one Qt handles the request.
+        if (type != "xcb_generic_event_t" || !window_ || !qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            return false;
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
         if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE) return false;
         const auto* m = static_cast<const xcb_client_message_event_t*>(message);

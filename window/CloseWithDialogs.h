@@ -8,7 +8,8 @@
 class QWidget;
 
 // Cancels the open modal dialog, waits until the code that opened it has
-// taken the answer, repeats for the next one, then closes the window.
+// taken the answer, repeats for the next one, then closes the window. A modal
+// window that is no dialog has no Cancel: then the window stays open.
 void CancelDialogsThenClose(QWidget* window);
 
 // Hands the desktop's close requests for the window (X11's WM_DELETE_WINDOW
