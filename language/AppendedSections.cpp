@@ -6,7 +6,7 @@
 #include "platform/SystemFolders.h"
 
 #include <algorithm>
-#include <functional>
+#include <cstring>
 
 namespace {
 
@@ -16,11 +16,12 @@ std::string Marker(std::string_view name) {
     return sections::SectionMarker(name, delimiter, key);
 }
 
+// The C library's search is several times faster than a generic one over the
+// megabytes of the program file.
 std::size_t FindBytes(std::string_view haystack, std::string_view needle) {
     if (needle.empty() || needle.size() > haystack.size()) return std::string_view::npos;
-    auto it =
-        std::search(haystack.begin(), haystack.end(), std::boyer_moore_horspool_searcher(needle.begin(), needle.end()));
-    return it == haystack.end() ? std::string_view::npos : std::size_t(it - haystack.begin());
+    const void* at = ::memmem(haystack.data(), haystack.size(), needle.data(), needle.size());
+    return at ? std::size_t(static_cast<const char*>(at) - haystack.data()) : std::string_view::npos;
 }
 
 } // namespace
