@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -287,6 +288,58 @@ TEST_F(HtmlViewLayout, TableColumnsShareTheirWidestCell) {
     EXPECT_EQ(b->box->y, cellA->y); // side by side
     TDiv* table = view.RootBox()->children[0];
     EXPECT_GE(FindWord(view, u"below")->box->y, table->y + table->height);
+}
+
+TEST_F(HtmlViewLayout, PicturesTakeTheirDeclaredOrNaturalSize) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("pic.png"));
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    ASSERT_TRUE(image.save(file));
+    const std::u16string src = file.toStdU16String();
+    struct Case {
+        std::u16string attributes;
+        int width, height;
+    };
+    const Case cases[] = {
+        {u"src=\"" + src + u"\"", 40, 20},
+        {u"src=\"" + src + u"\" width=\"80\"", 80, 40},
+        {u"src=\"" + src + u"\" width=10 height=30", 10, 30},
+        {u"embeddedfile=\"internal-bullet\" width=6 height=6", 6, 6},
+    };
+    for (const Case& c : cases) {
+        Load(u"<div><img " + c.attributes + u"></div>");
+        const auto words = view.Words();
+        ASSERT_EQ(words.size(), 1u) << QString::fromStdU16String(c.attributes).toStdString();
+        auto* picture = dynamic_cast<TImageContent*>(words[0]);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->width, c.width);
+        EXPECT_EQ(picture->height, c.height);
+    }
+    Load(u"<div><img src=\"/nonexistent/pic.png\"></div>");
+    EXPECT_EQ(Texts(view.Words()), std::vector<std::u16string>{u"Image"});
+}
+
+TEST_F(HtmlViewLayout, JustifiedLinesReachTheRightEdgeAndFixedHeightsCentre) {
+    Load(u"<div align=\"justify\">one two three four five six seven eight nine ten eleven twelve thirteen</div>"
+         u"<table><tr><td style=\"height:100px;\">centre</td><td valign=\"bottom\" height=\"60\">low</td></tr>"
+         u"</table>",
+         200);
+    const auto words = view.Words();
+    ASSERT_GT(words.size(), 5u);
+    const TContent* endOfFirstLine = nullptr;
+    for (std::size_t i = 1; i < words.size() && !endOfFirstLine; ++i)
+        if (words[i]->y > words[0]->y) endOfFirstLine = words[i - 1];
+    ASSERT_NE(endOfFirstLine, nullptr);
+    EXPECT_EQ(endOfFirstLine->x + endOfFirstLine->width, 200);
+    EXPECT_EQ(words[0]->x, 0);
+    // A cell of declared height centres its content unless told otherwise.
+    const TContent* centre = FindWord(view, u"centre");
+    EXPECT_EQ(centre->box->height, 100);
+    EXPECT_EQ(centre->y, (100 - centre->height) / 2);
+    const TContent* low = FindWord(view, u"low");
+    EXPECT_EQ(low->y, 60 - low->height);
 }
 
 TEST_F(HtmlViewLayout, PageWithoutBodyShowsNothing) {
