@@ -142,6 +142,45 @@ TEST_F(DeletionTest, ClosingTheProblemDialogKeepsTheFile) {
     EXPECT_EQ(StatusLines().last(), "1 Dateien konnten nicht gelöscht werden.");
 }
 
+TEST_F(DeletionTest, SystemFolderGuards) {
+    // A search of "/" asks first; anything but Yes leaves the window as it was.
+    QStringList asked;
+    SetMessageBoxScript([&](const QString& text, MsgKind, unsigned buttons) {
+        asked << text;
+        EXPECT_EQ(buttons, unsigned(mbYes | mbCancel));
+        return int(mrCancel);
+    });
+    window->Form().FolderEd->setCurrentText("/");
+    window->Search().FindBtnClick();
+    if (window->Search().Running()) window->Search().EscBtnClick(); // never walk the whole machine
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].toStdString(),
+              "Pfad #1 enthält einen Systemordner.\nPfad #1 enthält den Ordner für installierte "
+              "Programme.\n\nFortsetzen?");
+    EXPECT_EQ(Model().rowCount(), 0);
+
+    // The hidden lock entry only warns when it is switched off: the long sentence broken near its middle.
+    QStringList warned;
+    SetMessageBoxScript([&](const QString& text, MsgKind kind, unsigned) {
+        EXPECT_EQ(kind, mkWarning);
+        warned << text;
+        return int(mrOk);
+    });
+    QAction* lock = window->Form().DeleteLock1;
+    EXPECT_FALSE(lock->isVisible());
+    ASSERT_TRUE(lock->isChecked());
+    lock->setChecked(false);
+    lock->setChecked(true);
+    ASSERT_EQ(warned.size(), 1);
+    const QStringList lines = warned[0].split(u'\n');
+    ASSERT_EQ(lines.size(), 4) << warned[0].toStdString();
+    EXPECT_EQ(lines[0] + " " + lines[1], "Das Löschen von Dateien, die Programme oder das Betriebssystem zum "
+                                         "Ausführen benötigen, kann Ihr System beschädigen und unbrauchbar machen.");
+    EXPECT_GE(lines[0].size(), lines[1].size());
+    EXPECT_EQ(lines[2], "");
+    EXPECT_EQ(lines[3], "Löschen auf eigene Gefahr!");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
