@@ -39,6 +39,13 @@ std::u16string TipBox(int title, int text) {
     return kBoxStart + Title(u" " + Id(title) + u">") + u"<div " + Id(text) + u"></div></div>";
 }
 
+// The tips are the program's own text: a double click selects, it does not
+// open the editor (which would not even fit the narrow window).
+class TTipsView : public THtmlView {
+protected:
+    void WordDoubleClicked(QWidget*, TDiv*, int& flags) override { flags |= SuppressEditor; }
+};
+
 } // namespace
 
 std::u16string TipsPageHtml(int page) {
@@ -105,7 +112,7 @@ void THintForm::ShowTips(int page, QWidget* mainWindow) {
         const QRect screenRect = screen ? screen->geometry() : QRect(0, 0, 1 << 20, 1 << 20);
         move(TipsPlace(mainWindow->frameGeometry(), frameGeometry().width(), screenRect));
     }
-    if (!view_) view_ = std::make_unique<THtmlView>();
+    if (!view_) view_ = std::make_unique<TTipsView>();
     view_->LoadHtml(TipsPageHtml(page_));
     host_->resize(scroll_->viewport()->size());
     view_->SetHostForm(host_, true, 0, 0);

@@ -99,6 +99,11 @@ TEST_F(TipsWindow, PagesFollowTheRequestAndTheLanguage) {
     EXPECT_TRUE(Has(words, u"good"));
     EXPECT_EQ(form->windowTitle(), QStringLiteral(" Tips"));
 
+    // A double click opens no editor in the tips.
+    TContent* word = form->View()->Words().back();
+    QTest::mouseDClick(word->control, Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
+    EXPECT_EQ(form->View()->EditorOf(word->box), nullptr);
+
     // The page follows the window's width.
     form->resize(200, 710);
     QApplication::processEvents();
