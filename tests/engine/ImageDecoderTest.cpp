@@ -348,5 +348,10 @@ TEST(ImageDecoder, DecompressionBombsStayWithinTheBudget) {
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(received);
     EXPECT_EQ(result[0], 4) << "pictures decoded";
+#if defined(__SANITIZE_ADDRESS__)
+    // The address checker holds freed memory back to catch late uses, so the
+    // peak says nothing about the budget in such a build.
+    GTEST_SKIP() << "peak memory is measured in builds without the address checker";
+#endif
     EXPECT_LT(result[1], 300 * 1024) << "KB more at peak";
 }
