@@ -29,15 +29,25 @@ void TCompareBuffers::Release() {
     b_.reset();
 }
 
-platform::TFileHandle OpenRegularFile(const std::string& path, uint64_t* size) {
+namespace {
+
+platform::TFileHandle OpenRegular(const std::string& path, struct stat& st) {
     // O_NONBLOCK: a FIFO put where a file was must not hang the open.
     platform::TFileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
     if (!file) return file;
-    struct stat st {};
     if (::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
-    // Reads are sequential and large; let the kernel read ahead generously.
-    ::posix_fadvise(file.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-    if (size) *size = static_cast<uint64_t>(st.st_size);
+    // Reads are sequential and large; let the kernel read ahead generously. A
+    // file that fits one read is asked for whole anyway, and most files do.
+    if (static_cast<uint64_t>(st.st_size) > CompareBufferSize) ::posix_fadvise(file.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    return file;
+}
+
+} // namespace
+
+platform::TFileHandle OpenRegularFile(const std::string& path, uint64_t* size) {
+    struct stat st {};
+    platform::TFileHandle file = OpenRegular(path, st);
+    if (file && size) *size = static_cast<uint64_t>(st.st_size);
     return file;
 }
 
@@ -85,10 +95,14 @@ struct TFileState {
     bool operator==(const TFileState&) const = default;
 };
 
+TFileState StateFrom(const struct stat& st) {
+    return {static_cast<uint64_t>(st.st_size), st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+}
+
 bool StateOf(int fd, TFileState& state) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) return false;
-    state = {static_cast<uint64_t>(st.st_size), st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+    state = StateFrom(st);
     return true;
 }
 
@@ -97,14 +111,15 @@ bool StateOf(int fd, TFileState& state) {
 bool IdenticalContents(TCompareBuffers& buffers, const std::string& path1, const std::string& path2,
                        const TCancelCheck& cancelled) {
     if (!buffers.Obtain()) return false;
-    uint64_t size1 = 0, size2 = 0;
-    const platform::TFileHandle file1 = OpenRegularFile(path1, &size1);
+    // The status taken at the opening is the state before the reading.
+    struct stat st1 {
+    }, st2{};
+    const platform::TFileHandle file1 = OpenRegular(path1, st1);
     if (!file1) return false;
-    const platform::TFileHandle file2 = OpenRegularFile(path2, &size2);
-    if (!file2 || size1 != size2) return false;
-    TFileState before1, before2;
-    if (!StateOf(file1.Get(), before1) || !StateOf(file2.Get(), before2)) return false;
-    if (!SameBytes(buffers, file1.Get(), file2.Get(), size1, cancelled)) return false;
+    const platform::TFileHandle file2 = OpenRegular(path2, st2);
+    if (!file2 || st1.st_size != st2.st_size) return false;
+    const TFileState before1 = StateFrom(st1), before2 = StateFrom(st2);
+    if (!SameBytes(buffers, file1.Get(), file2.Get(), before1.size, cancelled)) return false;
     // A file written to while it was read may match in the bytes read and still
     // differ now; such a pair is no proof of identity.
     TFileState after1, after2;

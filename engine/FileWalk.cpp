@@ -97,9 +97,9 @@ struct TSubfolder {
     uint64_t device = 0, inode = 0;
 };
 
-void WalkOpenFolder(TWalkContext& ctx, const platform::TFileHandle& handle, const std::string& folder) {
-    uint64_t folderDevice = 0, folderInode = 0;
-    const bool haveDevice = platform::IdentityOf(handle.Get(), folderDevice, folderInode);
+// The folder's device and inode come from its opening, which checked them.
+void WalkOpenFolder(TWalkContext& ctx, const platform::TFileHandle& handle, const std::string& folder, bool haveDevice,
+                    uint64_t folderDevice, uint64_t folderInode) {
     if (haveDevice && std::find(ctx.ancestors.begin(), ctx.ancestors.end(),
                                 std::make_pair(folderDevice, folderInode)) != ctx.ancestors.end())
         return;
@@ -172,7 +172,7 @@ void WalkOpenFolder(TWalkContext& ctx, const platform::TFileHandle& handle, cons
         if (ctx.control.Stopped()) break;
         const platform::TFileHandle sub = platform::OpenSubfolder(handle.Get(), name, it->device, it->inode);
         if (!sub) ++ctx.skipped.unreadableFolders;
-        else WalkOpenFolder(ctx, sub, path);
+        else WalkOpenFolder(ctx, sub, path, true, it->device, it->inode);
         if (ctx.control.CancelRequested()) break;
     }
     if (haveDevice) ctx.ancestors.pop_back();
@@ -193,7 +193,9 @@ void WalkFolder(TWalkContext& ctx, const std::string& folder) {
         ++ctx.skipped.unreadableBases;
         return;
     }
-    WalkOpenFolder(ctx, handle, folder);
+    uint64_t device = 0, inode = 0;
+    const bool haveDevice = platform::IdentityOf(handle.Get(), device, inode);
+    WalkOpenFolder(ctx, handle, folder, haveDevice, device, inode);
 }
 
 bool AddCertainFile(TFileList& list, std::size_t position, const std::string& path, bool contentsCompared) {

@@ -10,6 +10,7 @@
 #include <linux/magic.h>
 #include <memory>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -37,8 +38,12 @@ void FillFromStat(const struct stat& st, const char* name, TDirEntry& e) {
     e.attributes = a;
 }
 
-struct TDirCloser {
-    void operator()(DIR* d) const { ::closedir(d); }
+struct TLinuxDirent64 {
+    uint64_t d_ino;
+    int64_t d_off;
+    unsigned short d_reclen;
+    unsigned char d_type;
+    char d_name[1];
 };
 
 } // namespace
@@ -68,24 +73,33 @@ bool IdentityOf(int fd, uint64_t& device, uint64_t& inode) {
 }
 
 bool EnumerateFolder(int folderFd, const std::function<bool(const TDirEntry&)>& visit) {
-    // The directory stream owns its descriptor; a duplicate keeps the caller's open.
-    TFileHandle handle(::fcntl(folderFd, F_DUPFD_CLOEXEC, 0));
-    if (!handle) return false;
-    ::lseek(handle.Get(), 0, SEEK_SET);
-    const int fd = handle.Get();
-    std::unique_ptr<DIR, TDirCloser> dir(::fdopendir(fd));
-    if (!dir) return false;
-    handle.Release(); // the directory stream owns it now
+    // The entries are read straight from the caller's descriptor: a directory
+    // stream would need a duplicate of it and several calls per folder more.
+    if (::lseek(folderFd, 0, SEEK_SET) != 0) return false;
+    alignas(8) char buffer[32768];
     TDirEntry entry;
-    while (struct dirent* d = ::readdir(dir.get())) {
-        const char* n = d->d_name;
-        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
-        struct stat st {};
-        if (::fstatat(fd, n, &st, AT_SYMLINK_NOFOLLOW) != 0) continue; // vanished meanwhile
-        FillFromStat(st, n, entry);
-        if (!visit(entry)) break;
+    bool first = true;
+    for (;;) {
+        const long got = ::syscall(SYS_getdents64, folderFd, buffer, sizeof buffer);
+        if (got <= 0) return got == 0 || !first;
+        first = false;
+        for (long at = 0; at < got;) {
+            const auto* d = reinterpret_cast<const TLinuxDirent64*>(buffer + at);
+            at += d->d_reclen;
+            const char* n = d->d_name;
+            if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
+            if (d->d_type != DT_REG && d->d_type != DT_DIR && d->d_type != DT_UNKNOWN) {
+                // Links, devices, pipes and sockets need no status: they are only named.
+                entry = TDirEntry{};
+                entry.name = n;
+            } else {
+                struct stat st {};
+                if (::fstatat(folderFd, n, &st, AT_SYMLINK_NOFOLLOW) != 0) continue; // vanished meanwhile
+                FillFromStat(st, n, entry);
+            }
+            if (!visit(entry)) return true;
+        }
     }
-    return true;
 }
 
 bool StatPath(const std::string& path, TDirEntry& entry) {

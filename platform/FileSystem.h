@@ -35,7 +35,8 @@ inline constexpr int64_t FileTimeEpochOffset = 11644473600LL;
 uint64_t ToFileTime(int64_t seconds, int64_t nanoseconds);
 
 // Calls visit for every entry of the folder except "." and "..", without
-// following symbolic links (a link is reported as Other). Stops when visit
+// following symbolic links (a link is reported as Other, and may carry only
+// its name: such entries are not asked for their status). Stops when visit
 // returns false. Returns false when the folder cannot be opened.
 bool EnumerateFolder(const std::string& folder, const std::function<bool(const TDirEntry&)>& visit);
 

@@ -1,6 +1,8 @@
 #include "tests/support/TempTree.h"
 
 #include "engine/FileWalk.h"
+#include "platform/FileHandle.h"
+#include "platform/FileSystem.h"
 
 #include <fcntl.h>
 #include <functional>
@@ -67,6 +69,46 @@ TEST_F(FileWalkTest, CollectsRegularFilesOnly) {
     Walk(tree.Path("d/"), "", false);
     for (const auto& i : list) EXPECT_EQ(i.name.rfind(tree.Path("d/"), 0), 0u) << i.name;
     EXPECT_EQ(list.size(), 2u);
+}
+
+// Far more entries than one read of the folder returns: none may be lost or
+// repeated between reads, and a second listing of the same open folder starts
+// again from its first entry.
+TEST_F(FileWalkTest, LargeFolderIsListedWholeEveryTime) {
+    const std::string pad(60, 'n');
+    std::vector<std::string> expected;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string name = "f" + std::to_string(i) + pad;
+        tree.Write("big/" + name, std::string(static_cast<std::size_t>(i % 7 + 1), 'x'));
+        expected.push_back(name);
+    }
+    for (int i = 0; i < 50; ++i) tree.Write("big/sub" + std::to_string(i) + "/g", "g");
+    std::filesystem::create_symlink("f1" + pad, tree.Path("big/link"));
+    std::sort(expected.begin(), expected.end());
+
+    const platform::TFileHandle folder = platform::OpenFolder(tree.Path("big/"));
+    ASSERT_TRUE(folder);
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<std::string> files;
+        int folders = 0, others = 0;
+        ASSERT_TRUE(platform::EnumerateFolder(folder.Get(), [&](const platform::TDirEntry& e) {
+            if (e.kind == platform::EntryKind::Regular) {
+                files.push_back(e.name);
+                const int i = std::stoi(e.name.substr(1));
+                EXPECT_EQ(e.size, static_cast<uint64_t>(i % 7 + 1)) << e.name;
+            }
+            folders += e.kind == platform::EntryKind::Directory;
+            others += e.kind == platform::EntryKind::Other;
+            return true;
+        }));
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files, expected) << "pass " << pass;
+        EXPECT_EQ(folders, 50);
+        EXPECT_EQ(others, 1);
+    }
+
+    Walk(tree.Path("big/"), tree.Path("big/"));
+    EXPECT_EQ(list.size(), expected.size() + 50);
 }
 
 TEST_F(FileWalkTest, MarksProtectedAndReadOnlyFiles) {
