@@ -87,6 +87,47 @@ int32_t QuickChecksum(TCompareBuffers& buffers, const std::string& path) {
     return (result == 0 || result == -1) ? 1 : result;
 }
 
+TChecksumAhead::TChecksumAhead(std::vector<std::string> paths, const std::vector<std::size_t>& order)
+    : paths_(std::move(paths)), state_(new std::atomic<uint8_t>[paths_.size()]), value_(paths_.size(), 0) {
+    for (std::size_t i = 0; i < paths_.size(); ++i) state_[i].store(Caller, std::memory_order_relaxed);
+    for (std::size_t i : order) state_[i].store(Free, std::memory_order_relaxed);
+    try {
+        helper_ = std::thread(&TChecksumAhead::Work, this, order);
+    } catch (const std::exception&) {
+        // Without a helper the caller reads every file itself.
+        for (std::size_t i : order) state_[i].store(Caller, std::memory_order_relaxed);
+    }
+}
+
+TChecksumAhead::~TChecksumAhead() {
+    stop_.store(true, std::memory_order_relaxed);
+    if (helper_.joinable()) helper_.join();
+}
+
+void TChecksumAhead::Work(std::vector<std::size_t> order) {
+    TCompareBuffers buffers;
+    for (std::size_t i : order) {
+        if (stop_.load(std::memory_order_relaxed)) return;
+        uint8_t expected = Free;
+        if (!state_[i].compare_exchange_strong(expected, Reading, std::memory_order_acquire)) continue;
+        value_[i] = QuickChecksum(buffers, paths_[i]);
+        state_[i].store(Ready, std::memory_order_release);
+    }
+}
+
+std::optional<int32_t> TChecksumAhead::Take(std::size_t i) {
+    uint8_t s = state_[i].load(std::memory_order_acquire);
+    if (s == Free && state_[i].compare_exchange_strong(s, Caller, std::memory_order_acquire)) return std::nullopt;
+    // The helper is reading it: one file's read is short, and reading it here
+    // as well would read it twice.
+    while (s == Reading) {
+        std::this_thread::yield();
+        s = state_[i].load(std::memory_order_acquire);
+    }
+    if (s == Ready) return value_[i];
+    return std::nullopt;
+}
+
 namespace {
 
 struct TFileState {

@@ -8,11 +8,15 @@
 // only when it is a regular file.
 #include "platform/FileHandle.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace filecompare {
 
@@ -41,6 +45,33 @@ platform::TFileHandle OpenRegularFile(const std::string& path, uint64_t* size = 
 // -1 on any failure, else the sum of the first 30720 bytes as little-endian
 // 32-bit words, a short last word padded with zeros (never 0 or -1).
 int32_t QuickChecksum(TCompareBuffers& buffers, const std::string& path);
+
+// Quick checksums of given files made ahead on a helper thread, so that the
+// loop that needs them finds most of them ready. Each file is still read at
+// most once: Take hands over a finished checksum, waits for one being made,
+// or lets the caller read a file the helper has not reached (it is then left
+// to the caller). Nothing is read after the object is gone.
+class TChecksumAhead {
+public:
+    // The files are named by index into paths (the caller's list); the helper
+    // reads those in `order`, in that order, and no others.
+    TChecksumAhead(std::vector<std::string> paths, const std::vector<std::size_t>& order);
+    ~TChecksumAhead();
+    TChecksumAhead(const TChecksumAhead&) = delete;
+    TChecksumAhead& operator=(const TChecksumAhead&) = delete;
+    // The checksum of file i, or nullopt when the caller is to read it itself.
+    std::optional<int32_t> Take(std::size_t i);
+
+private:
+    enum State : uint8_t { Free, Reading, Ready, Caller };
+    void Work(std::vector<std::size_t> order);
+
+    std::vector<std::string> paths_;
+    std::unique_ptr<std::atomic<uint8_t>[]> state_;
+    std::vector<int32_t> value_;
+    std::atomic<bool> stop_{false};
+    std::thread helper_;
+};
 
 // Called between chunks; returning true cancels the comparison (result false).
 using TCancelCheck = std::function<bool()>;

@@ -236,6 +236,7 @@ bool TFileSearch::StartCompare() {
 
 int TFileSearch::Compare(bool similarity, TCandidateIndex::Kind kind) {
     const int found = Loop(similarity, kind);
+    ahead_.reset();
     skipped_.unreadableFiles = static_cast<uint64_t>(
         std::count_if(list_.begin(), list_.end(), [](const TFileItem& i) { return i.rec.Unreadable(); }));
     if (similarity) {
@@ -270,9 +271,9 @@ TFileSearch::Verdict TFileSearch::ExactTests(std::size_t pivot, std::size_t cand
     }
     if (o.compareContents) {
         if (p.size != c.size) return Verdict::Skip;
-        if (p.quickChecksum == 0) p.quickChecksum = QuickChecksum(buffers_, FullPath(list_[pivot]));
+        if (p.quickChecksum == 0) p.quickChecksum = ChecksumOf(pivot);
         if (p.quickChecksum == Unreadable) return Verdict::LeaveCandidates;
-        if (c.quickChecksum == 0) c.quickChecksum = QuickChecksum(buffers_, FullPath(list_[cand]));
+        if (c.quickChecksum == 0) c.quickChecksum = ChecksumOf(cand);
         if (c.quickChecksum == Unreadable || c.quickChecksum != p.quickChecksum) return Verdict::Skip;
         // Only pairs that are really read are shown: a line per candidate would
         // cost more than the checksum test itself.
@@ -285,6 +286,37 @@ TFileSearch::Verdict TFileSearch::ExactTests(std::size_t pivot, std::size_t cand
         value = 100;
     }
     return Verdict::Accept;
+}
+
+int32_t TFileSearch::ChecksumOf(std::size_t i) {
+    if (ahead_)
+        if (const std::optional<int32_t> made = ahead_->Take(i)) return *made;
+    return QuickChecksum(buffers_, FullPath(list_[i]));
+}
+
+// When contents alone decide, every file that shares its size with another
+// (and is the first path to its inode) has its quick checksum read as soon as
+// a pivot reaches its size: exactly those are read ahead on a second thread,
+// a size at a time in the order the pivots reach the sizes. The loop takes the
+// checksums when it would have read them, so the result cannot change.
+void TFileSearch::StartChecksumsAhead() {
+    std::unordered_map<uint64_t, std::vector<std::size_t>> bySize;
+    std::vector<uint64_t> sizes; // in order of their first file
+    for (std::size_t i = 0; i < list_.size(); ++i) {
+        if (laterPath_[i]) continue;
+        auto [it, added] = bySize.try_emplace(list_[i].rec.size);
+        if (added) sizes.push_back(list_[i].rec.size);
+        it->second.push_back(i);
+    }
+    std::vector<std::size_t> order;
+    for (uint64_t size : sizes) {
+        const std::vector<std::size_t>& files = bySize[size];
+        if (files.size() >= 2) order.insert(order.end(), files.begin(), files.end());
+    }
+    if (order.empty()) return;
+    std::vector<std::string> paths(list_.size());
+    for (std::size_t i : order) paths[i] = FullPath(list_[i]);
+    ahead_ = std::make_unique<TChecksumAhead>(std::move(paths), order);
 }
 
 bool TFileSearch::NamesPass(std::size_t pivot, std::size_t cand) const {
@@ -396,6 +428,9 @@ int TFileSearch::Loop(bool similarity, TCandidateIndex::Kind kind) {
     MarkLaterPaths();
     const bool byChecksum = !similarity && o.compareContents && kind == TCandidateIndex::Kind::SameSize;
     checksums_.reset(byChecksum ? new TChecksumGroups(list_, ChecksumGroupMin) : nullptr);
+    ahead_.reset();
+    if (byChecksum && !o.compareNames && o.scope == SearchScope::AllFiles && o.certainFile.empty())
+        StartChecksumsAhead();
     const bool pureNameSearch = !similarity && o.compareNames && !o.compareContents && !o.identSizeRequired;
     const int phrase = StatusPhrase(similarity);
     const std::size_t lastPivot = o.certainFile.empty() ? n - 2 : 0;

@@ -93,6 +93,8 @@ private:
     bool NamesPass(std::size_t pivot, std::size_t cand) const;
     void AnnounceFingerprints(std::size_t pivot, const std::string& pivotFull, std::span<const std::size_t> candidates);
     Verdict ExactTests(std::size_t pivot, std::size_t cand, uint8_t& value);
+    void StartChecksumsAhead();
+    int32_t ChecksumOf(std::size_t i);
     Verdict SimilarityTests(std::size_t pivot, std::size_t cand, uint8_t& value);
     void UpdateTitle(int position);
     void WriteStatus(int phrase);
@@ -118,7 +120,8 @@ private:
     std::span<const std::size_t> candidates_;            // of the current pivot
     // True for a path whose device and inode an earlier path already stands for.
     std::vector<bool> laterPath_;
-    std::unique_ptr<TChecksumGroups> checksums_; // exact search only
+    std::unique_ptr<TChecksumGroups> checksums_;         // exact search only
+    std::unique_ptr<filecompare::TChecksumAhead> ahead_; // exact search of contents alone
     TSkipCounts skipped_;
     std::u16string comparePrefix_;
     int duplicates_ = 0;

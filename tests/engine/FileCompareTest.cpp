@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sys/stat.h>
 
 using namespace filecompare;
@@ -64,6 +65,46 @@ TEST(QuickChecksum, UnreadableInputsGiveMinusOne) {
     EXPECT_EQ(QuickChecksum(buffers, t.Path("fifo")), -1);
     std::filesystem::create_symlink(t.Write("target", "abcd"), t.Path("link"));
     EXPECT_EQ(QuickChecksum(buffers, t.Path("link")), -1);
+}
+
+// Checksums made ahead must be those the caller would have read, whichever
+// side gets to a file first; files outside the order are left to the caller.
+TEST(ChecksumAhead, HandsOverTheCallersChecksums) {
+    TTempTree t;
+    TCompareBuffers buffers;
+    std::vector<std::string> paths;
+    for (int i = 0; i < 200; ++i)
+        paths.push_back(t.Write("f" + std::to_string(i), Bytes(static_cast<std::size_t>(i * 37 % 900 + 1), i)));
+    paths.push_back(t.Path("missing"));
+    ASSERT_EQ(::mkfifo(t.Path("fifo").c_str(), 0600), 0);
+    paths.push_back(t.Path("fifo"));
+    std::vector<int32_t> expected;
+    for (const std::string& p : paths) expected.push_back(QuickChecksum(buffers, p));
+    EXPECT_EQ(expected[200], -1);
+    EXPECT_EQ(expected[201], -1);
+
+    std::vector<std::size_t> order; // all but every tenth file
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        if (i % 10 != 3) order.push_back(i);
+    struct TPattern {
+        const char* label;
+        bool reverse;
+    } patterns[] = {{"as the helper goes", false}, {"against the helper", true}};
+    for (const TPattern& pattern : patterns)
+        for (int round = 0; round < 10; ++round) {
+            TChecksumAhead ahead(paths, order);
+            for (std::size_t k = 0; k < paths.size(); ++k) {
+                const std::size_t i = pattern.reverse ? paths.size() - 1 - k : k;
+                const std::optional<int32_t> made = ahead.Take(i);
+                if (i % 10 == 3) {
+                    EXPECT_FALSE(made) << pattern.label << " " << i;
+                } else if (made) {
+                    EXPECT_EQ(*made, expected[i]) << pattern.label << " " << i;
+                }
+            }
+        }
+    // Gone before the helper is through: it stops without reading on.
+    { TChecksumAhead early(paths, order); }
 }
 
 TEST(IdenticalContents, ComparesWholeFilesInChunks) {
