@@ -289,14 +289,19 @@ TEST_F(ExportTest, SaveDialogOpensInDocumentsThenWhereTheLastNameWasChosen) {
     std::vector<std::string> shownIn;
     std::vector<QString> shownType;
     QTimer answer;
+    // A dialog is looked at when it shows and answered a tick later, once it has settled.
     QObject::connect(&answer, &QTimer::timeout, [&] {
         auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!d || !d->isVisible()) return;
-        shownIn.push_back(d->directory().absolutePath().toStdString());
-        shownType.push_back(d->selectedNameFilter());
-        if (shownIn.size() == 1) {
-            d->selectNameFilter(QStringLiteral("CSV (*.csv)"));
-            d->selectFile(QString::fromStdString(root + "out/list"));
+        if (!d->property("seen").toBool()) {
+            d->setProperty("seen", true);
+            shownIn.push_back(d->directory().absolutePath().toStdString());
+            shownType.push_back(d->selectedNameFilter());
+            if (shownIn.size() == 1) {
+                d->selectNameFilter(QStringLiteral("CSV (*.csv)"));
+                d->selectFile(QString::fromStdString(root + "out/list"));
+            }
+        } else if (shownIn.size() == 1) {
             static_cast<QDialog*>(d)->accept(); // as the save button does
         } else {
             d->reject();
