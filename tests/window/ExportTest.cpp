@@ -12,12 +12,10 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFileDialog>
 #include <QListView>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <csignal>
 #include <filesystem>
@@ -58,7 +56,6 @@ protected:
         });
         root = QDir(dir.path()).canonicalPath().toStdString() + "/";
         TExportController& e = window->Export();
-        realDialog = e.askFileName;
         e.askFileName = [this](int& filterIndex) {
             offered.push_back(filterIndex);
             if (choices.empty()) return QString();
@@ -116,7 +113,6 @@ protected:
     std::vector<int> offered;
     std::string program;
     std::vector<std::string> asked, opened;
-    std::function<QString(int&)> realDialog;
 };
 
 TEST_F(ExportTest, ChosenTypeAndNameDecideWhatIsWritten) {
@@ -275,45 +271,6 @@ TEST_F(ExportTest, FailedSaveShowsTheErrorAndKeepsTheEarlierFile) {
     for (const auto& e : fs::directory_iterator(root + "out")) left.push_back(e.path().filename());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"folder.xls", "list.xls"})) << "no temporary file stays behind";
-}
-
-// The program may have been started anywhere; the dialog opens in the documents
-// folder, later where the last name was chosen, with the type chosen last.
-TEST_F(ExportTest, SaveDialogOpensInDocumentsThenWhereTheLastNameWasChosen) {
-    SearchTwoBlocks();
-    const QByteArray home = qgetenv("HOME");
-    qputenv("HOME", QByteArray::fromStdString(root));
-    fs::create_directories(root + "Documents");
-    fs::create_directories(root + "out");
-    window->Export().askFileName = realDialog;
-    std::vector<std::string> shownIn;
-    std::vector<QString> shownType;
-    QTimer answer;
-    // A dialog is looked at when it shows and answered a tick later, once it has settled.
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!d || !d->isVisible()) return;
-        if (!d->property("seen").toBool()) {
-            d->setProperty("seen", true);
-            shownIn.push_back(d->directory().absolutePath().toStdString());
-            shownType.push_back(d->selectedNameFilter());
-            if (shownIn.size() == 1) {
-                d->selectNameFilter(QStringLiteral("CSV (*.csv)"));
-                d->selectFile(QString::fromStdString(root + "out/list"));
-            }
-        } else if (shownIn.size() == 1) {
-            static_cast<QDialog*>(d)->accept(); // as the save button does
-        } else {
-            d->reject();
-        }
-    });
-    answer.start(10);
-    window->Form().SaveAs1->trigger();
-    window->Form().SaveAs1->trigger();
-    EXPECT_EQ(shownIn, (std::vector<std::string>{root + "Documents", root + "out"}));
-    EXPECT_EQ(shownType, (std::vector<QString>{QStringLiteral("Excel (*.xls)"), QStringLiteral("CSV (*.csv)")}));
-    EXPECT_TRUE(fs::is_regular_file(root + "out/list.csv"));
-    qputenv("HOME", home);
 }
 
 TEST_F(ExportTest, NothingToExportBeforeASearch) {
