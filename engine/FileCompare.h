@@ -61,6 +61,7 @@ public:
     TChecksumAhead& operator=(const TChecksumAhead&) = delete;
     // The checksum of file i, or nullopt when the caller is to read it itself.
     std::optional<int32_t> Take(std::size_t i);
+    const std::string& Path(std::size_t i) const { return paths_[i]; }
 
 private:
     enum State : uint8_t { Free, Reading, Ready, Caller };

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <numeric>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -114,7 +115,8 @@ int TFileSearch::StatusPhrase(bool similarity) const {
 int TFileSearch::Execute() {
     code_ = ResultCode::Completed;
     list_ = Walk();
-    if (!OrderList() || !StartCompare()) {
+    if (!OrderList(true) || !StartCompare()) {
+        DropAhead();
         ReportSkipped();
         return 0;
     }
@@ -134,7 +136,7 @@ void TFileSearch::ReportSkipped() {
 
 bool TFileSearch::Collect() {
     list_ = Walk();
-    return OrderList();
+    return OrderList(false);
 }
 
 int TFileSearch::ExactSearch() { return Compare(false, TCandidateIndex::Choose(run_.options, false)); }
@@ -171,7 +173,9 @@ TFileList TFileSearch::Walk() {
 
 // Puts the certain file first, or sorts the list by name, and writes the file
 // count. False when the run was stopped during the walk; a stopped run is not sorted.
-bool TFileSearch::OrderList() {
+bool TFileSearch::OrderList(bool readAhead) {
+    DropAhead();
+    sharing_ = 0;
     const std::string& certain = run_.options.certainFile;
     if (!certain.empty() && !PlaceCertainFile(list_, certain, run_.options.compareContents)) list_.clear();
     list_.shrink_to_fit();
@@ -198,7 +202,10 @@ bool TFileSearch::OrderList() {
             else if (kept++ != i) list_[kept - 1] = std::move(list_[i]);
         }
         list_.resize(kept);
-        SortFileList(list_);
+        sharing_ = kept;
+        const TSeekOptionsRec& o = run_.options;
+        if (readAhead && !o.compareNames && o.scope == SearchScope::AllFiles) StartChecksumsAhead(kept);
+        SortFileList(list_, ahead_ ? &aheadIndex_ : nullptr);
         list_.reserve(list_.size() + alone.size());
         std::move(alone.begin(), alone.end(), std::back_inserter(list_));
         return true;
@@ -236,7 +243,7 @@ bool TFileSearch::StartCompare() {
 
 int TFileSearch::Compare(bool similarity, TCandidateIndex::Kind kind) {
     const int found = Loop(similarity, kind);
-    ahead_.reset();
+    DropAhead();
     skipped_.unreadableFiles = static_cast<uint64_t>(
         std::count_if(list_.begin(), list_.end(), [](const TFileItem& i) { return i.rec.Unreadable(); }));
     if (similarity) {
@@ -288,34 +295,48 @@ TFileSearch::Verdict TFileSearch::ExactTests(std::size_t pivot, std::size_t cand
     return Verdict::Accept;
 }
 
+void TFileSearch::DropAhead() {
+    ahead_.reset();
+    aheadIndex_.clear();
+}
+
 int32_t TFileSearch::ChecksumOf(std::size_t i) {
-    if (ahead_)
-        if (const std::optional<int32_t> made = ahead_->Take(i)) return *made;
+    if (ahead_ && i < aheadIndex_.size()) {
+        // Only for the file it was read from, should the list have changed since.
+        const std::size_t k = aheadIndex_[i];
+        const std::string& path = ahead_->Path(k);
+        const std::string& name = list_[i].name;
+        if (path.size() == run_.relBase.size() + name.size() &&
+            path.compare(0, run_.relBase.size(), run_.relBase) == 0 &&
+            path.compare(run_.relBase.size(), name.size(), name) == 0)
+            if (const std::optional<int32_t> made = ahead_->Take(k)) return *made;
+    }
     return QuickChecksum(buffers_, FullPath(list_[i]));
 }
 
 // When contents alone decide, every file that shares its size with another
-// (and is the first path to its inode) has its quick checksum read as soon as
-// a pivot reaches its size: exactly those are read ahead on a second thread,
-// a size at a time in the order the pivots reach the sizes. The loop takes the
-// checksums when it would have read them, so the result cannot change.
-void TFileSearch::StartChecksumsAhead() {
+// has its quick checksum read once a pivot reaches its size (hard links aside,
+// which are read at most once more). Those checksums are read ahead on a second
+// thread from the moment the walk is done, through the sort and the loop, a
+// size at a time; the loop takes each when it would have read it, so the
+// result cannot change. The list's first `sharing` files are those files. A
+// run whose list is collected first and searched later starts them with the loop.
+void TFileSearch::StartChecksumsAhead(std::size_t sharing) {
     std::unordered_map<uint64_t, std::vector<std::size_t>> bySize;
     std::vector<uint64_t> sizes; // in order of their first file
-    for (std::size_t i = 0; i < list_.size(); ++i) {
-        if (laterPath_[i]) continue;
+    for (std::size_t i = 0; i < sharing; ++i) {
         auto [it, added] = bySize.try_emplace(list_[i].rec.size);
         if (added) sizes.push_back(list_[i].rec.size);
         it->second.push_back(i);
     }
     std::vector<std::size_t> order;
+    order.reserve(sharing);
     for (uint64_t size : sizes) {
         const std::vector<std::size_t>& files = bySize[size];
-        if (files.size() >= 2) order.insert(order.end(), files.begin(), files.end());
+        order.insert(order.end(), files.begin(), files.end());
     }
-    if (order.empty()) return;
-    std::vector<std::string> paths(list_.size());
-    for (std::size_t i : order) paths[i] = FullPath(list_[i]);
+    std::vector<std::string> paths(sharing);
+    for (std::size_t i = 0; i < sharing; ++i) paths[i] = FullPath(list_[i]);
     ahead_ = std::make_unique<TChecksumAhead>(std::move(paths), order);
 }
 
@@ -428,9 +449,13 @@ int TFileSearch::Loop(bool similarity, TCandidateIndex::Kind kind) {
     MarkLaterPaths();
     const bool byChecksum = !similarity && o.compareContents && kind == TCandidateIndex::Kind::SameSize;
     checksums_.reset(byChecksum ? new TChecksumGroups(list_, ChecksumGroupMin) : nullptr);
-    ahead_.reset();
-    if (byChecksum && !o.compareNames && o.scope == SearchScope::AllFiles && o.certainFile.empty())
-        StartChecksumsAhead();
+    // The checksums read ahead are those of the exact loop on contents alone.
+    if (!byChecksum || o.compareNames || o.scope != SearchScope::AllFiles || !o.certainFile.empty()) DropAhead();
+    else if (!ahead_ && sharing_ >= 2 && sharing_ <= n) {
+        StartChecksumsAhead(sharing_);
+        aheadIndex_.resize(sharing_);
+        std::iota(aheadIndex_.begin(), aheadIndex_.end(), std::size_t{0});
+    }
     const bool pureNameSearch = !similarity && o.compareNames && !o.compareContents && !o.identSizeRequired;
     const int phrase = StatusPhrase(similarity);
     const std::size_t lastPivot = o.certainFile.empty() ? n - 2 : 0;

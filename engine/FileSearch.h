@@ -79,7 +79,7 @@ private:
 
     // The stages, in the order Execute calls them.
     TFileList Walk();
-    bool OrderList();
+    bool OrderList(bool readAhead);
     bool StartCompare();
     int Compare(bool similarity, TCandidateIndex::Kind kind);
     void EndCompare();
@@ -93,7 +93,8 @@ private:
     bool NamesPass(std::size_t pivot, std::size_t cand) const;
     void AnnounceFingerprints(std::size_t pivot, const std::string& pivotFull, std::span<const std::size_t> candidates);
     Verdict ExactTests(std::size_t pivot, std::size_t cand, uint8_t& value);
-    void StartChecksumsAhead();
+    void StartChecksumsAhead(std::size_t sharing);
+    void DropAhead();
     int32_t ChecksumOf(std::size_t i);
     Verdict SimilarityTests(std::size_t pivot, std::size_t cand, uint8_t& value);
     void UpdateTitle(int position);
@@ -122,6 +123,8 @@ private:
     std::vector<bool> laterPath_;
     std::unique_ptr<TChecksumGroups> checksums_;         // exact search only
     std::unique_ptr<filecompare::TChecksumAhead> ahead_; // exact search of contents alone
+    std::vector<std::size_t> aheadIndex_;                // ahead_'s index of a list position
+    std::size_t sharing_ = 0;                            // leading files of the list that share their size with another
     TSkipCounts skipped_;
     std::u16string comparePrefix_;
     int duplicates_ = 0;

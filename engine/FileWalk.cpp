@@ -43,7 +43,8 @@ QString NameText(const std::string& name) {
 }
 
 // Sorts the items by name with collation keys computed once per name.
-template <typename T, typename NameOf> void SortByCollation(std::vector<T>& items, NameOf nameOf) {
+template <typename T, typename NameOf>
+void SortByCollation(std::vector<T>& items, NameOf nameOf, std::vector<std::size_t>* from = nullptr) {
     std::vector<QCollatorSortKey> keys;
     keys.reserve(items.size());
     for (const T& item : items) keys.push_back(Collator().sortKey(NameText(nameOf(item))));
@@ -56,6 +57,7 @@ template <typename T, typename NameOf> void SortByCollation(std::vector<T>& item
     });
     keys.clear();
     keys.shrink_to_fit();
+    if (from) *from = order;
     // The permutation is applied in place, cycle by cycle: no second copy of the
     // list exists at any time.
     for (std::size_t start = 0; start < items.size(); ++start) {
@@ -86,8 +88,9 @@ void SortNames(std::vector<std::string>& names) {
     SortByCollation(names, [](const std::string& s) -> const std::string& { return s; });
 }
 
-void SortFileList(TFileList& list) {
-    SortByCollation(list, [](const TFileItem& i) -> const std::string& { return i.name; });
+void SortFileList(TFileList& list, std::vector<std::size_t>* from) {
+    SortByCollation(
+        list, [](const TFileItem& i) -> const std::string& { return i.name; }, from);
 }
 
 namespace {

@@ -45,6 +45,7 @@ bool AddCertainFile(TFileList& list, std::size_t position, const std::string& pa
 bool PlaceCertainFile(TFileList& list, const std::string& path, bool contentsCompared);
 
 // Sorts by stored name with the locale's case-insensitive order (ties by bytes).
-void SortFileList(TFileList& list);
+// With `from`, also tells where each item stood before: from[new] = old.
+void SortFileList(TFileList& list, std::vector<std::size_t>* from = nullptr);
 // Locale-aware, case-insensitive ordering of names; used for the list and for subfolders.
 void SortNames(std::vector<std::string>& names);

@@ -301,6 +301,15 @@ TEST(SortFileList, CaseInsensitiveOrder) {
     EXPECT_LT(pos("A.txt"), pos("b.txt"));
     EXPECT_LT(pos("B.txt"), pos("C/x"));
     EXPECT_LT(pos("b.txt"), pos("C/x"));
+
+    // Where each name came from, for data kept by the old positions.
+    TFileList again;
+    for (int i = 0; i < 300; ++i) again.push_back(TFileItem{"n" + std::to_string((i * 7919) % 300), {}});
+    const TFileList before = again;
+    std::vector<std::size_t> from;
+    SortFileList(again, &from);
+    ASSERT_EQ(from.size(), before.size());
+    for (std::size_t k = 0; k < again.size(); ++k) EXPECT_EQ(again[k].name, before[from[k]].name) << k;
 }
 
 TEST_F(FileWalkTest, AFolderMountedInsideItselfIsWalkedOnce) {
