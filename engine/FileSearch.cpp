@@ -3,7 +3,8 @@
 //     inode come from the folder entries; no file is opened yet.
 //  2. OrderList: the certain file first, or the whole list by name. List
 //     order is pivot order, and so the order of the blocks and their members.
-//     The exact search sorts only the files that share their size with another.
+//     The exact search sorts only the files that share their size with another,
+//     and from here reads their quick checksums ahead on a second thread.
 //  3. TCandidateIndex::Choose: from the options, the index that yields the
 //     later files which can still pass a pivot's cheap tests (same size, same
 //     name, name length, size window); the loop visits only those, in order.
