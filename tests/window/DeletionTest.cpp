@@ -182,15 +182,3 @@ TEST_F(DeletionTest, SystemFolderGuards) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Settings go to a scratch folder; the home folder is one too, so "quilloned" lands there.
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    LoadLanguageData(false);
-    InstallFormTranslator();
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -303,17 +303,14 @@ TEST_F(ExportTest, CtrlSOpensTheSaveDialogOnce) {
     }
 }
 
-} // namespace
+// The written dates are compared as UTC, whatever the machine's zone.
+class TUtcEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        qputenv("TZ", "UTC");
+        ::tzset();
+    }
+};
+[[maybe_unused]] ::testing::Environment* const utc = ::testing::AddGlobalTestEnvironment(new TUtcEnvironment);
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("TZ", "UTC");
-    ::tzset();
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    LoadLanguageData(false);
-    InstallFormTranslator();
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+} // namespace

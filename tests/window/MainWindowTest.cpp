@@ -345,15 +345,3 @@ TEST_F(MainWindowTest, LanguageMenuWorksFromEveryLanguage) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Settings and the folder history go to a scratch folder, never to the user's own.
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    LoadLanguageData(false);
-    InstallFormTranslator();
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
