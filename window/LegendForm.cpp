@@ -80,7 +80,12 @@ namespace {
 QPoint placedAt;
 
 void PlaceLegend(TLegendForm* form, QWidget* mainWindow) {
+    // The tips window sits beside the main window; the legend goes beyond it
+    // rather than over it.
     const QRect main = mainWindow->frameGeometry();
+    QRect beside = main;
+    if (const auto* tips = mainWindow->findChild<QWidget*>(QStringLiteral("HintForm")); tips && tips->isVisible())
+        beside = beside.united(tips->frameGeometry());
     // The list, or the busy log that stands in its place while a search runs.
     auto* list = mainWindow->findChild<QWidget*>(QStringLiteral("ResultStack"));
     const QRect listRect = list && list->isVisible() ? QRect(list->mapToGlobal(QPoint(0, 0)), list->size()) : main;
@@ -95,7 +100,7 @@ void PlaceLegend(TLegendForm* form, QWidget* mainWindow) {
     };
     const QMargins frame =
         form->testAttribute(Qt::WA_WState_Created) && !margins(form).isNull() ? margins(form) : margins(mainWindow);
-    placedAt = LegendPlace(main, listRect, form->size().expandedTo(form->sizeHint()), frame, area);
+    placedAt = LegendPlace(beside, listRect, form->size().expandedTo(form->sizeHint()), frame, area);
     form->move(placedAt);
 }
 
