@@ -34,6 +34,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include <unistd.h>
+
 using namespace filecompare;
 
 namespace {
@@ -286,11 +288,20 @@ TFileSearch::Verdict TFileSearch::ExactTests(std::size_t pivot, std::size_t cand
         // Only pairs that are really read are shown: a line per candidate would
         // cost more than the checksum test itself.
         host_.LogLine(comparePrefix_ + platform::Utf8ToU16(list_[cand].name));
-        if (!IdenticalContents(buffers_, FullPath(list_[pivot]), FullPath(list_[cand]), [this] {
+        const std::string pivotPath = FullPath(list_[pivot]), candPath = FullPath(list_[cand]);
+        if (!IdenticalContents(buffers_, pivotPath, candPath, [this] {
                 host_.Pump();
                 return control_.Stopped();
-            }))
+            })) {
+            // A file that went away after its checksum was read (ahead of the
+            // loop or not) is unreadable, however the timing fell.
+            if (::access(pivotPath.c_str(), R_OK) != 0) {
+                p.quickChecksum = Unreadable;
+                return Verdict::LeaveCandidates;
+            }
+            if (::access(candPath.c_str(), R_OK) != 0) c.quickChecksum = Unreadable;
             return Verdict::Skip;
+        }
         value = 100;
     }
     return Verdict::Accept;
