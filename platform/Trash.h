@@ -1,5 +1,5 @@
 #pragma once
-// The desktop's trash (freedesktop.org Trash specification) through GIO, the
+// The desktop's shared trash through GIO, the
 // implementation the desktop's own file manager uses: the home trash under
 // $XDG_DATA_HOME/Trash for files on its file system, "$topdir/.Trash-$uid" on
 // other mounts, each with a ".trashinfo" that lets the file manager restore

@@ -22,13 +22,6 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 bool Exists(const std::string& path) {
     std::error_code ec;
     return fs::exists(fs::symlink_status(path, ec));
@@ -80,8 +73,8 @@ protected:
         return {tree.Path("t/copies/f.txt"), tree.Path("t/copies/g.txt"), tree.Path("t/copies/h.txt")};
     }
     void ExpectKeptFilesUntouched() const {
-        EXPECT_EQ(Read(tree.Path("t/keep/f.txt")), "same");
-        EXPECT_EQ(Read(tree.Path("t/keep/h.txt")), "other!");
+        EXPECT_EQ(FileBytes(tree.Path("t/keep/f.txt")), "same");
+        EXPECT_EQ(FileBytes(tree.Path("t/keep/h.txt")), "other!");
     }
 };
 
@@ -108,10 +101,10 @@ TEST_F(CliRemovalTest, EachModeRemovesTheMarkedFilesAndSaysHow) {
         ExpectKeptFilesUntouched();
     }
     // Each moved file arrived whole; each trashed one can be restored from its .trashinfo.
-    EXPECT_EQ(Read(q + "g.txt"), "same");
-    EXPECT_EQ(Read(q + "h.txt"), "other!");
+    EXPECT_EQ(FileBytes(q + "g.txt"), "same");
+    EXPECT_EQ(FileBytes(q + "h.txt"), "other!");
     for (const char* name : {"f.txt", "g.txt", "h.txt"}) {
-        const std::string info = Read(tree.Path("data/Trash/info/") + name + ".trashinfo");
+        const std::string info = FileBytes(tree.Path("data/Trash/info/") + name + ".trashinfo");
         EXPECT_NE(info.find("Path=" + tree.Path("t/copies/") + name + "\n"), std::string::npos) << info;
         EXPECT_TRUE(Exists(tree.Path("data/Trash/files/") + name)) << name;
     }
@@ -125,7 +118,7 @@ TEST_F(CliRemovalTest, DryRunTouchesNothing) {
         EXPECT_EQ(SortedLines(r.out).size(), 3u) << r.out;
         EXPECT_EQ(r.out.rfind("would ", 0), 0u) << r.out;
         EXPECT_NE(r.err.find("dry run, would remove 3 files (14 bytes)"), std::string::npos) << r.err;
-        for (const std::string& copy : Copies()) EXPECT_EQ(Read(copy).size() > 0, true) << copy;
+        for (const std::string& copy : Copies()) EXPECT_EQ(FileBytes(copy).size() > 0, true) << copy;
     }
     EXPECT_FALSE(Exists(tree.Path("quilloned")));
     EXPECT_FALSE(Exists(tree.Path("data/Trash")));

@@ -13,11 +13,6 @@ namespace {
 
 using Entry = TRecordStore::TEntry;
 
-std::string FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::vector<uint8_t> B(const std::string& s) { return {s.begin(), s.end()}; }
 
 std::string RawEntry(int32_t number, int16_t type, int32_t value, int32_t offset, int32_t length) {

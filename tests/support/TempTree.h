@@ -7,6 +7,12 @@
 #include <fstream>
 #include <string>
 
+// The whole content of a file, "" when it cannot be read.
+inline std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
 class TTempTree {
 public:
     TTempTree() {

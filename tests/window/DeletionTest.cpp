@@ -28,8 +28,8 @@ TEST_F(DeletionTest, DirectDeletionAndMoveToQuilloned) {
     EXPECT_EQ(Delete(&Ui::TAskDeleteForm::DeleteRadio), 1);
     EXPECT_FALSE(fs::exists(root + "d/copy1.txt"));
     EXPECT_FALSE(fs::exists(root + "d/other2.bin"));
-    EXPECT_EQ(Read(root + "d/keep.txt"), "same text");
-    EXPECT_EQ(Read(root + "d/sub/copy2.txt"), "same text"); // not marked: never touched
+    EXPECT_EQ(FileBytes(root + "d/keep.txt"), "same text");
+    EXPECT_EQ(FileBytes(root + "d/sub/copy2.txt"), "same text"); // not marked: never touched
     EXPECT_EQ(Model().Row(RowOf("d/copy1.txt")).rec.mark, Mark::Deleted);
     EXPECT_EQ(StatusLines().last(), "2 Dateien gelöscht (1 KB)");
     EXPECT_FALSE(StatusLines().join('\n').contains("Lösche")); // the progress line gave way to the result
@@ -39,10 +39,10 @@ TEST_F(DeletionTest, DirectDeletionAndMoveToQuilloned) {
     // Moving: below "quilloned" in the home folder, which holds the files here, with a link in the file's place.
     ClickMark("d/sub/copy2.txt");
     EXPECT_EQ(Delete(&Ui::TAskDeleteForm::MoveRadio, true), 1);
-    EXPECT_EQ(Read(root + "quilloned/d/sub/copy2.txt"), "same text");
+    EXPECT_EQ(FileBytes(root + "quilloned/d/sub/copy2.txt"), "same text");
     ASSERT_TRUE(fs::is_symlink(root + "d/sub/copy2.txt.lnk"));
     EXPECT_EQ(fs::read_symlink(root + "d/sub/copy2.txt.lnk"), root + "d/keep.txt");
-    EXPECT_EQ(Read(root + "d/keep.txt"), "same text");
+    EXPECT_EQ(FileBytes(root + "d/keep.txt"), "same text");
     EXPECT_EQ(StatusLines().last(), "1 Dateien gelöscht (1 KB)");
 
     // A file put where the moved one was is no longer the compared file: it stays.
@@ -51,7 +51,7 @@ TEST_F(DeletionTest, DirectDeletionAndMoveToQuilloned) {
     ClickMark("d/again.txt");
     Write("d/again.txt", "changed since the search");
     Delete(&Ui::TAskDeleteForm::DeleteRadio);
-    EXPECT_EQ(Read(root + "d/again.txt"), "changed since the search");
+    EXPECT_EQ(FileBytes(root + "d/again.txt"), "changed since the search");
     EXPECT_EQ(StatusLines().mid(StatusLines().size() - 2),
               (QStringList{"0 Dateien gelöscht (1 KB)", "1 Dateien konnten nicht gelöscht werden."}));
     EXPECT_EQ(Model().Row(RowOf("d/again.txt")).rec.mark, Mark::Delete); // a later run tries again
@@ -87,8 +87,8 @@ TEST_F(DeletionTest, TrashKeepsWhatItTakesRestorable) {
     EXPECT_FALSE(fs::exists(root + "t/b.jpg"));
     const auto entries = TPrivateTrash::Get().EntriesFor(root + "t/b.jpg");
     ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(Read(entries[0].file), "picture");
-    EXPECT_EQ(Read(root + "t/a.jpg"), "picture");
+    EXPECT_EQ(FileBytes(entries[0].file), "picture");
+    EXPECT_EQ(FileBytes(root + "t/a.jpg"), "picture");
     EXPECT_EQ(StatusLines().last(), "1 Dateien gelöscht (1 KB)");
 }
 
@@ -120,7 +120,7 @@ TEST_F(DeletionTest, TrashProblemIsDecidedPerFileOrPerDrive) {
         Delete(&Ui::TAskDeleteForm::RecycleRadio);
         EXPECT_EQ(problem.shown, c.questions);
         for (const char* name : {"2", "3"}) EXPECT_EQ(fs::exists(root + rel + name), !c.removed) << name;
-        EXPECT_EQ(Read(root + rel + "1"), "same");
+        EXPECT_EQ(FileBytes(root + rel + "1"), "same");
         EXPECT_EQ(StatusLines().last(),
                   c.removed ? "2 Dateien gelöscht (1 KB)" : "2 Dateien konnten nicht gelöscht werden.");
     }
@@ -138,7 +138,7 @@ TEST_F(DeletionTest, ClosingTheProblemDialogKeepsTheFile) {
     });
     Delete(&Ui::TAskDeleteForm::RecycleRadio);
     EXPECT_EQ(problem.shown, 1);
-    EXPECT_EQ(Read(root + "c/2"), "same");
+    EXPECT_EQ(FileBytes(root + "c/2"), "same");
     EXPECT_EQ(StatusLines().last(), "1 Dateien konnten nicht gelöscht werden.");
 }
 

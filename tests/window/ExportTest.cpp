@@ -10,6 +10,7 @@
 #include "window/MainWindow.h"
 #include "window/SettingsFile.h"
 
+#include "tests/support/TempTree.h"
 #include <QApplication>
 #include <QClipboard>
 #include <QListView>
@@ -28,11 +29,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // 2024-03-05 14:07:30 UTC; the tests run with TZ=UTC.
 constexpr time_t Written = 1709647650;
@@ -140,7 +136,7 @@ TEST_F(ExportTest, ChosenTypeAndNameDecideWhatIsWritten) {
                             t + "d/x.bin\t" + t + "e/x.bin\t5\t5\t" + date + "\t" + date + "\r\n";
     for (const auto& c : cases) {
         Save(c.chosen, c.type);
-        const std::string bytes = Read(root + c.written);
+        const std::string bytes = FileBytes(root + c.written);
         if (c.type == 2) {
             EXPECT_EQ(bytes, csv) << c.chosen;
             continue;
@@ -225,7 +221,7 @@ TEST_F(ExportTest, FailedSaveShowsTheErrorAndKeepsTheEarlierFile) {
     answer = mrNo;
     fs::create_directories(root + "out");
     Save("out/list", 1);
-    const std::string earlier = Read(root + "out/list.xls");
+    const std::string earlier = FileBytes(root + "out/list.xls");
     ASSERT_GT(earlier.size(), 200u);
     fs::create_directories(root + "out/folder.xls");
 
@@ -265,7 +261,7 @@ TEST_F(ExportTest, FailedSaveShowsTheErrorAndKeepsTheEarlierFile) {
         EXPECT_EQ(boxes[0].text, QString::fromStdString("File Error\n" + root + c.written));
         EXPECT_EQ(boxes[0].kind, mkError);
     }
-    EXPECT_EQ(Read(root + "out/list.xls"), earlier);
+    EXPECT_EQ(FileBytes(root + "out/list.xls"), earlier);
     EXPECT_TRUE(fs::is_directory(root + "out/folder.xls"));
     std::vector<std::string> left;
     for (const auto& e : fs::directory_iterator(root + "out")) left.push_back(e.path().filename());

@@ -10,6 +10,7 @@
 #include "window/MainWindow.h"
 #include "window/SettingsFile.h"
 
+#include "tests/support/TempTree.h"
 #include <QApplication>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -24,11 +25,6 @@
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
-
-inline std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // Answers every showing of a modal dialog of type T while it lives.
 template <class T> class TDialogAnswer {

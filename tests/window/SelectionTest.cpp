@@ -358,13 +358,13 @@ TEST_F(TSelectionTest, FoldersThenTrashLeavesOneFilePerBlock) {
     for (const auto& [rel, bytes] : files) {
         SCOPED_TRACE(rel);
         if (left.count(rel)) {
-            EXPECT_EQ(Read(root + rel), bytes);
+            EXPECT_EQ(FileBytes(root + rel), bytes);
             continue;
         }
         EXPECT_FALSE(fs::exists(root + rel));
         const auto entries = TPrivateTrash::Get().EntriesFor(root + rel);
         ASSERT_EQ(entries.size(), 1u);
-        EXPECT_EQ(Read(entries[0].file), bytes);
+        EXPECT_EQ(FileBytes(entries[0].file), bytes);
         EXPECT_EQ(MarkOf(rel), Mark::Deleted);
     }
     EXPECT_EQ(StatusLines().last(), "4 Dateien gelöscht (1 KB)");
