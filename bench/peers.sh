@@ -12,7 +12,8 @@
 #   NAMES=1        also times the name search at 80 % (--names=80
 #                  --no-contents) on each tree, as a multiple of the exact search
 #   COLD=1         drops the page cache before every run (needs root); a row
-#                  "cold" per tree
+#                  "cold" per tree, with the bytes each command read from the
+#                  disk (median MB, from the children's block input count)
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 if [ -z "${QUILLON_CLI:-}" ]; then
@@ -24,10 +25,11 @@ command -v jdupes >/dev/null || { echo "jdupes is missing: scripts/setup --bench
 [ $# -gt 0 ] || set -- /usr/share /usr/lib
 
 python3 - "$QUILLON_CLI" "${QUILLON_OLD:-}" "${RUNS:-5}" "${NAMES:-0}" "${COLD:-0}" "$@" <<'PY'
-import statistics, subprocess, sys, time
+import resource, statistics, subprocess, sys, time
 
 cli, old, runs, names, cold = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4] == "1", sys.argv[5] == "1"
 trees = sys.argv[6:]
+read_mb = {}
 exact = ["--max=0", "--never=", "--quiet", "--yes"]
 
 def timed(cmd):
@@ -35,12 +37,18 @@ def timed(cmd):
         subprocess.run(["sync"])
         with open("/proc/sys/vm/drop_caches", "w") as f:
             f.write("3\n")
+    blocks = resource.getrusage(resource.RUSAGE_CHILDREN).ru_inblock
     start = time.perf_counter()
     subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
-    return time.perf_counter() - start
+    seconds = time.perf_counter() - start
+    # ru_inblock counts 512-byte blocks read from storage (not from the cache).
+    read_mb[cmd[0]].append((resource.getrusage(resource.RUSAGE_CHILDREN).ru_inblock - blocks) * 512 / 1e6)
+    return seconds
 
 def race(commands):
     """Median seconds per command, the commands taking turns."""
+    for cmd in commands.values():
+        read_mb[cmd[0]] = []
     if not cold:
         for cmd in commands.values():
             timed(cmd)
@@ -62,6 +70,10 @@ for tree in trees:
     row = f"{tree:<28} {'cold' if cold else 'exact':<6} {m['quillon']:9.3f} {m['peer']:9.3f} {m['quillon'] / m['peer']:7.2f}"
     if old:
         row += f" {m['old']:9.3f} {m['old'] / m['peer']:9.2f}"
+    if cold:
+        row += f"  read MB: quillon {statistics.median(read_mb[cli]):.1f}, peer {statistics.median(read_mb['jdupes']):.1f}"
+        if old:
+            row += f", old {statistics.median(read_mb[old]):.1f}"
     print(row, flush=True)
     if names:
         # The name search against the exact search of the same binary on the same tree.

@@ -2,6 +2,7 @@
 
 #include "platform/FileIo.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -31,14 +32,20 @@ void TCompareBuffers::Release() {
 
 namespace {
 
-platform::TFileHandle OpenRegular(const std::string& path, struct stat& st) {
+enum class Reading : uint8_t { Whole, Head };
+
+platform::TFileHandle OpenRegular(const std::string& path, struct stat& st, Reading reading = Reading::Whole) {
     // O_NONBLOCK: a FIFO put where a file was must not hang the open.
     platform::TFileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
     if (!file) return file;
     if (::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    const auto size = static_cast<uint64_t>(st.st_size);
+    // Only the head is read: without this the kernel would read ahead far past
+    // it from a cold disk, mostly for files that turn out to differ.
+    if (reading == Reading::Head && size > QuickChecksumBytes) ::posix_fadvise(file.Get(), 0, 0, POSIX_FADV_RANDOM);
     // Reads are sequential and large; let the kernel read ahead generously. A
     // file that fits one read is asked for whole anyway, and most files do.
-    if (static_cast<uint64_t>(st.st_size) > CompareBufferSize) ::posix_fadvise(file.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    if (reading == Reading::Whole && size > CompareBufferSize) ::posix_fadvise(file.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     return file;
 }
 
@@ -62,14 +69,10 @@ uint32_t LittleEndianWord(const unsigned char* p) {
 
 } // namespace
 
-int32_t QuickChecksum(TCompareBuffers& buffers, const std::string& path) {
-    if (!buffers.Obtain()) return -1;
-    uint64_t size = 0;
-    const platform::TFileHandle file = OpenRegularFile(path, &size);
-    if (!file) return -1;
-    std::size_t n = size < QuickChecksumBytes ? static_cast<std::size_t>(size) : QuickChecksumBytes;
-    if (!platform::ReadAll(file.Get(), buffers.A(), n)) return -1;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(buffers.A());
+namespace {
+
+// The sum of n bytes as little-endian words, never 0 or -1.
+int32_t WordSum(const unsigned char* bytes, std::size_t n) {
     // Whole words, added in four lanes the compiler can keep in vector registers;
     // addition modulo 2^32 does not care about the order.
     uint32_t lanes[4] = {0, 0, 0, 0};
@@ -87,12 +90,34 @@ int32_t QuickChecksum(TCompareBuffers& buffers, const std::string& path) {
     return (result == 0 || result == -1) ? 1 : result;
 }
 
-TChecksumAhead::TChecksumAhead(std::vector<std::string> paths, const std::vector<std::size_t>& order)
+// The word sum of the first `limit` bytes (or the whole shorter file), -1 when
+// unreadable; size tells the file's size at the opening.
+int32_t SumOfStart(TCompareBuffers& buffers, const std::string& path, std::size_t limit, uint64_t& size) {
+    if (!buffers.Obtain()) return -1;
+    struct stat st {};
+    const platform::TFileHandle file = OpenRegular(path, st, Reading::Head);
+    if (!file) return -1;
+    size = static_cast<uint64_t>(st.st_size);
+    const std::size_t n = size < limit ? static_cast<std::size_t>(size) : limit;
+    if (!platform::ReadAll(file.Get(), buffers.A(), n)) return -1;
+    return WordSum(reinterpret_cast<const unsigned char*>(buffers.A()), n);
+}
+
+} // namespace
+
+int32_t QuickChecksum(TCompareBuffers& buffers, const std::string& path) {
+    uint64_t size = 0;
+    return SumOfStart(buffers, path, QuickChecksumBytes, size);
+}
+
+TChecksumAhead::TChecksumAhead(std::vector<std::string> paths, const std::vector<std::size_t>& order,
+                               std::vector<std::size_t> groupEnds)
     : paths_(std::move(paths)), state_(new std::atomic<uint8_t>[paths_.size()]), value_(paths_.size(), 0) {
     for (std::size_t i = 0; i < paths_.size(); ++i) state_[i].store(Caller, std::memory_order_relaxed);
     for (std::size_t i : order) state_[i].store(Free, std::memory_order_relaxed);
+    if (groupEnds.empty() || groupEnds.back() != order.size()) groupEnds.push_back(order.size());
     try {
-        helper_ = std::thread(&TChecksumAhead::Work, this, order);
+        helper_ = std::thread(&TChecksumAhead::Work, this, order, std::move(groupEnds));
     } catch (const std::exception&) {
         // Without a helper the caller reads every file itself.
         for (std::size_t i : order) state_[i].store(Caller, std::memory_order_relaxed);
@@ -104,14 +129,59 @@ TChecksumAhead::~TChecksumAhead() {
     if (helper_.joinable()) helper_.join();
 }
 
-void TChecksumAhead::Work(std::vector<std::size_t> order) {
+void TChecksumAhead::Publish(std::size_t i, int32_t value) {
+    value_[i] = value;
+    state_[i].store(Ready, std::memory_order_release);
+}
+
+// A group at a time: the helper claims all its files, reads their first 4 KiB,
+// and reads the 30 KiB sum only of files whose start another file of the group
+// shares. A file whose start no other file has cannot be identical to any of
+// them; its start's sum stands for its checksum, which spares a cold disk
+// most of the reading. Should the caller have claimed a file of the group
+// first, its start is unknown here, so every file then gets its 30 KiB sum.
+void TChecksumAhead::Work(std::vector<std::size_t> order, std::vector<std::size_t> groupEnds) {
     TCompareBuffers buffers;
-    for (std::size_t i : order) {
-        if (stop_.load(std::memory_order_relaxed)) return;
-        uint8_t expected = Free;
-        if (!state_[i].compare_exchange_strong(expected, Reading, std::memory_order_acquire)) continue;
-        value_[i] = QuickChecksum(buffers, paths_[i]);
-        state_[i].store(Ready, std::memory_order_release);
+    std::vector<std::size_t> mine;
+    std::vector<std::pair<int32_t, std::size_t>> starts; // start sum, file
+    std::size_t begin = 0;
+    for (const std::size_t end : groupEnds) {
+        mine.clear();
+        bool whole = true;
+        for (std::size_t k = begin; k < end; ++k) {
+            uint8_t expected = Free;
+            if (state_[order[k]].compare_exchange_strong(expected, Reading, std::memory_order_acquire))
+                mine.push_back(order[k]);
+            else whole = false;
+        }
+        begin = end;
+        if (!whole) {
+            for (const std::size_t i : mine) {
+                if (stop_.load(std::memory_order_relaxed)) return;
+                Publish(i, QuickChecksum(buffers, paths_[i]));
+            }
+            continue;
+        }
+        starts.clear();
+        for (const std::size_t i : mine) {
+            if (stop_.load(std::memory_order_relaxed)) return;
+            uint64_t size = 0;
+            const int32_t start = SumOfStart(buffers, paths_[i], StartBytes, size);
+            // A file that fits the start is read whole: its start's sum is its checksum.
+            if (start == -1 || size <= StartBytes) Publish(i, start);
+            else starts.emplace_back(start, i);
+        }
+        std::sort(starts.begin(), starts.end());
+        for (std::size_t k = 0; k < starts.size(); ++k) {
+            const bool shared = (k > 0 && starts[k - 1].first == starts[k].first) ||
+                                (k + 1 < starts.size() && starts[k + 1].first == starts[k].first);
+            if (!shared) Publish(starts[k].second, starts[k].first);
+        }
+        for (const auto& [start, i] : starts) {
+            if (state_[i].load(std::memory_order_relaxed) == Ready) continue;
+            if (stop_.load(std::memory_order_relaxed)) return;
+            Publish(i, QuickChecksum(buffers, paths_[i]));
+        }
     }
 }
 

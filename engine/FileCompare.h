@@ -46,16 +46,25 @@ platform::TFileHandle OpenRegularFile(const std::string& path, uint64_t* size = 
 // 32-bit words, a short last word padded with zeros (never 0 or -1).
 int32_t QuickChecksum(TCompareBuffers& buffers, const std::string& path);
 
-// Quick checksums of given files made ahead on a helper thread, so that the
-// loop that needs them finds most of them ready. Each file is still read at
-// most once: Take hands over a finished checksum, waits for one being made,
-// or lets the caller read a file the helper has not reached (it is then left
-// to the caller). Nothing is read after the object is gone.
+// Checksums of given files made ahead on a helper thread, so that the loop
+// that needs them finds most of them ready. Each file is still opened at most
+// twice: Take hands over a finished checksum, waits for one being made, or
+// lets the caller read a file the helper has not reached (it is then left to
+// the caller). Nothing is read after the object is gone.
+//
+// The files come in groups (of one size); within a group, files that may be
+// identical get their QuickChecksum, so equal files always get equal values.
+// A file whose first StartBytes no other file of its group shares gets the sum
+// of those bytes instead: it matches none of them whatever its value, and a
+// cold disk is spared the rest of the read.
 class TChecksumAhead {
 public:
+    static constexpr std::size_t StartBytes = 4096;
     // The files are named by index into paths (the caller's list); the helper
-    // reads those in `order`, in that order, and no others.
-    TChecksumAhead(std::vector<std::string> paths, const std::vector<std::size_t>& order);
+    // reads those in `order`, in that order, and no others. groupEnds: where
+    // each group ends in order (ascending); none means one group.
+    TChecksumAhead(std::vector<std::string> paths, const std::vector<std::size_t>& order,
+                   std::vector<std::size_t> groupEnds = {});
     ~TChecksumAhead();
     TChecksumAhead(const TChecksumAhead&) = delete;
     TChecksumAhead& operator=(const TChecksumAhead&) = delete;
@@ -65,7 +74,8 @@ public:
 
 private:
     enum State : uint8_t { Free, Reading, Ready, Caller };
-    void Work(std::vector<std::size_t> order);
+    void Work(std::vector<std::size_t> order, std::vector<std::size_t> groupEnds);
+    void Publish(std::size_t i, int32_t value);
 
     std::vector<std::string> paths_;
     std::unique_ptr<std::atomic<uint8_t>[]> state_;

@@ -330,8 +330,9 @@ int32_t TFileSearch::ChecksumOf(std::size_t i) {
 // has its quick checksum read once a pivot reaches its size (hard links aside,
 // which are read at most once more). Those checksums are read ahead on a second
 // thread from the moment the walk is done, through the sort and the loop, a
-// size at a time; the loop takes each when it would have read it, so the
-// result cannot change. The list's first `sharing` files are those files. A
+// size at a time; the loop takes each when it would have read it. Files that
+// may be identical get the checksum the loop would have read, so the result
+// cannot change. The list's first `sharing` files are those files. A
 // run whose list is collected first and searched later starts them with the loop.
 void TFileSearch::StartChecksumsAhead(std::size_t sharing) {
     std::unordered_map<uint64_t, std::vector<std::size_t>> bySize;
@@ -341,15 +342,18 @@ void TFileSearch::StartChecksumsAhead(std::size_t sharing) {
         if (added) sizes.push_back(list_[i].rec.size);
         it->second.push_back(i);
     }
-    std::vector<std::size_t> order;
+    std::vector<std::size_t> order, groupEnds;
     order.reserve(sharing);
+    groupEnds.reserve(sizes.size());
     for (uint64_t size : sizes) {
         const std::vector<std::size_t>& files = bySize[size];
         order.insert(order.end(), files.begin(), files.end());
+        groupEnds.push_back(order.size());
     }
+    bySize.clear();
     std::vector<std::string> paths(sharing);
     for (std::size_t i = 0; i < sharing; ++i) paths[i] = FullPath(list_[i]);
-    ahead_ = std::make_unique<TChecksumAhead>(std::move(paths), order);
+    ahead_ = std::make_unique<TChecksumAhead>(std::move(paths), order, std::move(groupEnds));
 }
 
 bool TFileSearch::NamesPass(std::size_t pivot, std::size_t cand) const {

@@ -24,15 +24,38 @@ std::size_t FindBytes(std::string_view haystack, std::string_view needle) {
     return at ? std::size_t(static_cast<const char*>(at) - haystack.data()) : std::string_view::npos;
 }
 
+// Enough for the sections of every build; a larger tail is read in steps.
+constexpr uint64_t FirstTailPiece = 1 << 20;
+
 } // namespace
 
 bool TSectionReader::Init(const std::string& programPath) {
     if (state_ == TState::Ready) return true;
-    std::string bytes;
-    if (programPath.empty() ||
-        platform::ReadFileContents(programPath, {.followLinks = true}, bytes) != platform::ReadFileResult::Done)
-        return false;
-    return InitFromBytes(std::move(bytes));
+    if (programPath.empty()) return false;
+    // The sections sit at the end, after megabytes of program (and its debug
+    // information): the file is read backwards in growing pieces until the
+    // beginning mark shows, so a start from a cold cache reads little more
+    // than the sections themselves.
+    uint64_t size = 0;
+    const platform::TFileHandle file = platform::OpenRegularForReading(programPath, /*followLinks=*/true, size);
+    if (!file || size == 0) return false;
+    const std::string marker = Marker(sections::kBeginningMark);
+    std::string tail;
+    for (uint64_t piece = FirstTailPiece;; piece *= 4) {
+        const uint64_t from = piece < size ? size - piece : 0;
+        std::string bytes(static_cast<std::size_t>(size - from - tail.size()), '\0');
+        if (!platform::PReadAll(file.Get(), bytes.data(), bytes.size(), from)) return false;
+        tail.insert(0, bytes);
+        const std::size_t mark = FindBytes(tail, marker);
+        if (mark != std::string::npos || from == 0) {
+            state_ = TState::Ready;
+            programSize_ =
+                mark == std::string::npos ? static_cast<std::size_t>(size) : static_cast<std::size_t>(from + mark);
+            if (mark == std::string::npos) appended_.clear();
+            else appended_.assign(tail, mark, std::string::npos);
+            return true;
+        }
+    }
 }
 
 bool TSectionReader::InitFromBytes(std::string bytes) {

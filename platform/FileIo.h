@@ -1,6 +1,8 @@
 #pragma once
 // Whole reads and writes on a file handle, and the one reader of a whole file
 // by name.
+#include "platform/FileHandle.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -31,6 +33,11 @@ struct TReadFileOptions {
     // 0 = all; otherwise only the first readLimit bytes are read.
     uint64_t readLimit = 0;
 };
+
+// Opens a regular file for reading and tells its size. Empty for anything else
+// (errno EINVAL) or when the open fails (errno from the open); the open never
+// blocks on a FIFO, and a final symbolic link is refused unless followLinks.
+TFileHandle OpenRegularForReading(const std::string& path, bool followLinks, uint64_t& size);
 
 // Reads a regular file whole into bytes (emptied on any failure). A FIFO,
 // device or folder is an error, and the open never blocks on a FIFO. Missing

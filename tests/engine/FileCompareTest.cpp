@@ -107,6 +107,46 @@ TEST(ChecksumAhead, HandsOverTheCallersChecksums) {
     { TChecksumAhead early(paths, order); }
 }
 
+// Within a group only a file whose first 4 KiB no other file shares may get
+// another value than its quick checksum; identical files always get equal
+// ones, also when the caller claims some of the group first.
+TEST(ChecksumAhead, FilesThatMayBeIdenticalGetTheirQuickChecksums) {
+    TTempTree t;
+    TCompareBuffers buffers;
+    const std::string x = Bytes(10000, 3);
+    std::string lateDiff = x, earlyDiff = x;
+    lateDiff[6000] ^= 1;
+    earlyDiff[10] ^= 1;
+    // Group 0: two identical files, one sharing their start, one with its own
+    // start, one unreadable. Group 1: other files of 5000 bytes, one pair equal.
+    const std::vector<std::string> paths = {
+        t.Write("x1", x),
+        t.Write("x2", x),
+        t.Write("late", lateDiff),
+        t.Write("early", earlyDiff),
+        t.Path("gone"),
+        t.Write("y1", Bytes(5000, 9)),
+        t.Write("y2", Bytes(5000, 9)),
+        t.Write("z", Bytes(5000, 4)),
+    };
+    const std::vector<std::size_t> order = {0, 1, 2, 3, 4, 5, 6, 7}, ends = {5, 8};
+    const std::vector<std::size_t> mayMatch = {0, 1, 2, 5, 6};
+    for (int round = 0; round < 20; ++round) {
+        TChecksumAhead ahead(paths, order, ends);
+        std::vector<int32_t> got(paths.size(), 0);
+        // Odd rounds claim files from the end at once: the caller reads those itself.
+        for (std::size_t k = 0; k < paths.size(); ++k) {
+            const std::size_t i = round % 2 ? paths.size() - 1 - k : k;
+            const std::optional<int32_t> made = ahead.Take(i);
+            got[i] = made ? *made : QuickChecksum(buffers, paths[i]);
+        }
+        for (std::size_t i : mayMatch) EXPECT_EQ(got[i], QuickChecksum(buffers, paths[i])) << round << " " << i;
+        EXPECT_EQ(got[4], -1) << round;
+        EXPECT_NE(got[3], -1) << round;
+        EXPECT_NE(got[7], -1) << round;
+    }
+}
+
 TEST(IdenticalContents, ComparesWholeFilesInChunks) {
     TTempTree t;
     TCompareBuffers buffers;

@@ -350,7 +350,10 @@ static int CheckAgainstPlainLoop(const TSearchRun& run, std::size_t firstHidden,
         const TFileInfoRec& b = reference[i].rec;
         EXPECT_EQ(a.blockNumber, b.blockNumber) << reference[i].name;
         EXPECT_EQ(a.similarity, b.similarity) << reference[i].name;
-        EXPECT_EQ(a.quickChecksum, b.quickChecksum) << reference[i].name;
+        // A checksum read ahead may be a start's sum for a file that can match
+        // no other; whether one was needed, and the unreadable marks, must agree.
+        EXPECT_EQ(a.quickChecksum == 0, b.quickChecksum == 0) << reference[i].name;
+        EXPECT_EQ(a.Unreadable(), b.Unreadable()) << reference[i].name;
         EXPECT_EQ(a.fingerprintId, b.fingerprintId) << reference[i].name;
         printed += a.fingerprintId > 0;
     }
@@ -358,7 +361,7 @@ static int CheckAgainstPlainLoop(const TSearchRun& run, std::size_t firstHidden,
 }
 
 // The indexed loops against the plain loop on random trees: same blocks, same
-// similarities, same checksums computed, same unreadable marks, same stop.
+// similarities, same checksums needed, same unreadable marks, same stop.
 TEST(SearchEquivalence, IndexedLoopsMatchThePlainLoop) {
     const char* names[] = {"report", "Copy of report",  "report (2)",     "photo",
                            "photo1", "Kopie von photo", "holiday-2010-a", "holiday-2010-b",
@@ -467,6 +470,13 @@ TEST(SearchEquivalence, IndexedLoopsMatchThePlainLoop) {
         for (int f = 0; f < 40; ++f)
             paths.push_back(tree.Write(std::string(folders[pick(6)]) + "same-size" + std::to_string(f),
                                        Bytes(300, seed * 7919 + static_cast<uint32_t>(f % 31))));
+        // And a size above 4 KiB with more than the grouping threshold: starts
+        // of their own, shared starts that differ later, and equal files.
+        for (int f = 0; f < 24; ++f) {
+            std::string body = Bytes(6000, seed * 7907 + static_cast<uint32_t>(f % 9));
+            if (f % 4 == 1) body[5000] ^= 1;
+            paths.push_back(tree.Write(std::string(folders[pick(6)]) + "big-size" + std::to_string(f), body));
+        }
         // A few hard links: the same file under two names.
         for (int h = 0; h < 3; ++h)
             ::link(paths[pick(paths.size())].c_str(), tree.Path("one/link" + std::to_string(h)).c_str());
