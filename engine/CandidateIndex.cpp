@@ -1,5 +1,8 @@
 #include "engine/CandidateIndex.h"
 
+#include <cmath>
+#include <utility>
+
 #include <algorithm>
 
 namespace {
@@ -150,41 +153,83 @@ std::u16string TCandidateIndex::ExtensionKey(std::size_t i) const {
     return p.ext;
 }
 
-std::size_t TChecksumGroups::THash::operator()(const TKey& k) const {
-    return std::hash<uint64_t>()(k.first * 0x9E3779B97F4A7C15ULL ^ static_cast<uint32_t>(k.second));
+TChecksumGroups::TChecksumGroups(const TFileList& list, std::size_t minGroup)
+    : list_(list), place_(list.size(), NoPlace) {
+    std::unordered_map<uint64_t, uint32_t> perSize;
+    for (const TFileItem& i : list) ++perSize[i.rec.size];
+    const std::size_t least = std::max<std::size_t>(minGroup, 1);
+    // Places are handed out a group at a time, each group followed by its end mark.
+    std::vector<uint32_t> firstFree;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const uint32_t count = perSize[list[i].rec.size];
+        if (count <= least) continue;
+        auto [it, added] = groupOfSize_.try_emplace(list[i].rec.size, static_cast<uint32_t>(groups_.size()));
+        if (added) {
+            const auto begin = static_cast<uint32_t>(members_.size());
+            groups_.emplace_back().begin = begin;
+            groups_.back().end = begin + count;
+            firstFree.push_back(begin);
+            members_.resize(members_.size() + count + 1, NoPlace);
+        }
+        const uint32_t place = firstFree[it->second]++;
+        members_[place] = static_cast<uint32_t>(i);
+        place_[i] = place;
+    }
+    nextUnknown_.resize(members_.size());
+    for (uint32_t p = 0; p < members_.size(); ++p) nextUnknown_[p] = p;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (place_[i] != NoPlace && list[i].rec.quickChecksum != 0) {
+            nextUnknown_[place_[i]] = place_[i] + 1;
+            if (list[i].rec.quickChecksum != Unreadable)
+                groups_[groupOfSize_[list[i].rec.size]].recent.push_back(place_[i]);
+        }
+    for (TGroup& g : groups_) Merge(g);
 }
 
-TChecksumGroups::TChecksumGroups(const TFileList& list, std::size_t minGroup)
-    : list_(list), tracked_(list.size(), false) {
-    std::unordered_map<uint64_t, std::size_t> perSize;
-    for (const TFileItem& i : list) ++perSize[i.rec.size];
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        const TFileInfoRec& r = list[i].rec;
-        if (perSize[r.size] <= std::max<std::size_t>(minGroup, 1)) continue;
-        tracked_[i] = true;
-        if (r.quickChecksum == 0) unknown_[r.size].insert(i);
-        else if (r.quickChecksum != Unreadable) groups_[{r.size, r.quickChecksum}].insert(i);
-    }
+uint32_t TChecksumGroups::NextUnknown(uint32_t place) {
+    uint32_t root = place;
+    while (nextUnknown_[root] != root) root = nextUnknown_[root];
+    while (nextUnknown_[place] != root) place = std::exchange(nextUnknown_[place], root);
+    return root;
+}
+
+void TChecksumGroups::Merge(TGroup& g) {
+    if (g.recent.empty()) return;
+    const std::size_t old = g.known.size();
+    for (const uint32_t p : g.recent) g.known.emplace_back(list_[members_[p]].rec.quickChecksum, p);
+    g.recent.clear();
+    std::sort(g.known.begin() + static_cast<std::ptrdiff_t>(old), g.known.end());
+    std::inplace_merge(g.known.begin(), g.known.begin() + static_cast<std::ptrdiff_t>(old), g.known.end());
 }
 
 void TChecksumGroups::Known(std::size_t i) {
-    if (!tracked_[i]) return;
-    const TFileInfoRec& r = list_[i].rec;
-    auto u = unknown_.find(r.size);
-    if (u == unknown_.end() || u->second.erase(i) == 0) return;
-    if (r.quickChecksum != 0 && r.quickChecksum != Unreadable) groups_[{r.size, r.quickChecksum}].insert(i);
+    const uint32_t place = place_[i];
+    if (place == NoPlace || nextUnknown_[place] != place) return;
+    nextUnknown_[place] = place + 1;
+    const int32_t checksum = list_[i].rec.quickChecksum;
+    if (checksum == 0 || checksum == Unreadable) return;
+    TGroup& g = groups_[groupOfSize_.at(list_[i].rec.size)];
+    g.recent.push_back(place);
+    // Merging costs the group's size; waiting for a square root's worth of new
+    // files keeps both the merges and the scans of the short list cheap.
+    const std::size_t limit = std::max<std::size_t>(32, static_cast<std::size_t>(std::sqrt(double(g.known.size()))));
+    if (g.recent.size() > limit) Merge(g);
 }
 
-bool TChecksumGroups::Next(uint64_t size, int32_t checksum, std::size_t after, std::size_t& out) const {
-    std::size_t best = SIZE_MAX;
-    if (auto u = unknown_.find(size); u != unknown_.end()) {
-        auto it = u->second.upper_bound(after);
-        if (it != u->second.end()) best = *it;
-    }
-    if (auto g = groups_.find({size, checksum}); g != groups_.end()) {
-        auto it = g->second.upper_bound(after);
-        if (it != g->second.end()) best = std::min(best, *it);
-    }
-    out = best;
-    return best != SIZE_MAX;
+bool TChecksumGroups::Next(uint64_t size, int32_t checksum, std::size_t after, std::size_t& out) {
+    const auto found = groupOfSize_.find(size);
+    if (found == groupOfSize_.end()) return false;
+    TGroup& g = groups_[found->second];
+    // The first place whose file lies after `after` (files are placed in list order).
+    const auto first = std::upper_bound(members_.begin() + g.begin, members_.begin() + g.end, after,
+                                        [](std::size_t a, uint32_t file) { return a < file; });
+    const auto from = static_cast<uint32_t>(first - members_.begin());
+    uint32_t best = NextUnknown(from);
+    const auto known = std::lower_bound(g.known.begin(), g.known.end(), std::make_pair(checksum, from));
+    if (known != g.known.end() && known->first == checksum) best = std::min(best, known->second);
+    for (const uint32_t p : g.recent)
+        if (p >= from && p < best && list_[members_[p]].rec.quickChecksum == checksum) best = p;
+    if (best >= g.end) return false;
+    out = members_[best];
+    return true;
 }

@@ -61,27 +61,39 @@ private:
 // known; files whose checksum nobody has asked for yet are kept apart. Lets
 // the exact search skip every candidate whose checksum already differs from
 // the pivot's without visiting it.
+//
+// Kept compact for lists of millions: a few 32-bit numbers per grouped file.
+// Unknown files are found through "next unknown" links that skip known ones
+// (shortened as they are followed); known files through a sorted table per
+// size of (checksum, place), with files that became known since it was last
+// sorted in a short list of their own that is merged in from time to time.
 class TChecksumGroups {
 public:
     // Only sizes shared by more than minGroup files are grouped: in smaller
     // ones visiting every candidate costs less than keeping the groups.
     TChecksumGroups(const TFileList& list, std::size_t minGroup);
     // Whether the file's size is grouped.
-    bool Tracks(std::size_t i) const { return tracked_[i]; }
+    bool Tracks(std::size_t i) const { return place_[i] != NoPlace; }
     // The file's quick checksum (or its unreadable mark) is now on its record.
     void Known(std::size_t i);
     // The first file after `after` of that size whose checksum is the given
     // one or still unknown; false when there is none.
-    bool Next(uint64_t size, int32_t checksum, std::size_t after, std::size_t& out) const;
+    bool Next(uint64_t size, int32_t checksum, std::size_t after, std::size_t& out);
 
 private:
-    using TKey = std::pair<uint64_t, int32_t>;
-    struct THash {
-        std::size_t operator()(const TKey& k) const;
+    static constexpr uint32_t NoPlace = UINT32_MAX;
+    struct TGroup {
+        uint32_t begin = 0, end = 0;                     // places of its files; `end` is its own end mark
+        std::vector<std::pair<int32_t, uint32_t>> known; // (checksum, place), sorted
+        std::vector<uint32_t> recent;                    // places known since the last merge
     };
+    uint32_t NextUnknown(uint32_t place);
+    void Merge(TGroup& g);
 
     const TFileList& list_;
-    std::vector<bool> tracked_;
-    std::unordered_map<uint64_t, std::set<std::size_t>> unknown_;
-    std::unordered_map<TKey, std::set<std::size_t>, THash> groups_;
+    std::vector<uint32_t> place_;       // per file: its place, or NoPlace when not grouped
+    std::vector<uint32_t> members_;     // per place: the file (end marks: NoPlace)
+    std::vector<uint32_t> nextUnknown_; // per place: itself while unknown, else a later place
+    std::vector<TGroup> groups_;
+    std::unordered_map<uint64_t, uint32_t> groupOfSize_;
 };

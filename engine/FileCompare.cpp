@@ -110,10 +110,18 @@ int32_t QuickChecksum(TCompareBuffers& buffers, const std::string& path) {
     return SumOfStart(buffers, path, QuickChecksumBytes, size);
 }
 
-TChecksumAhead::TChecksumAhead(std::vector<std::string> paths, const std::vector<std::size_t>& order,
-                               std::vector<std::size_t> groupEnds)
-    : paths_(std::move(paths)), state_(new std::atomic<uint8_t>[paths_.size()]), value_(paths_.size(), 0) {
-    for (std::size_t i = 0; i < paths_.size(); ++i) state_[i].store(Caller, std::memory_order_relaxed);
+TChecksumAhead::TChecksumAhead(std::string base, const std::vector<std::string_view>& names,
+                               const std::vector<std::size_t>& order, std::vector<std::size_t> groupEnds)
+    : base_(std::move(base)), state_(new std::atomic<uint8_t>[names.size()]), value_(names.size(), 0) {
+    nameEnds_.reserve(names.size());
+    std::size_t bytes = 0;
+    for (const std::string_view n : names) bytes += n.size();
+    names_.reserve(bytes);
+    for (const std::string_view n : names) {
+        names_ += n;
+        nameEnds_.push_back(names_.size());
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) state_[i].store(Caller, std::memory_order_relaxed);
     for (std::size_t i : order) state_[i].store(Free, std::memory_order_relaxed);
     if (groupEnds.empty() || groupEnds.back() != order.size()) groupEnds.push_back(order.size());
     try {
@@ -123,6 +131,16 @@ TChecksumAhead::TChecksumAhead(std::vector<std::string> paths, const std::vector
         for (std::size_t i : order) state_[i].store(Caller, std::memory_order_relaxed);
     }
 }
+
+namespace {
+
+std::vector<std::string_view> Views(const std::vector<std::string>& paths) { return {paths.begin(), paths.end()}; }
+
+} // namespace
+
+TChecksumAhead::TChecksumAhead(const std::vector<std::string>& paths, const std::vector<std::size_t>& order,
+                               std::vector<std::size_t> groupEnds)
+    : TChecksumAhead(std::string(), Views(paths), order, std::move(groupEnds)) {}
 
 TChecksumAhead::~TChecksumAhead() {
     stop_.store(true, std::memory_order_relaxed);
@@ -158,7 +176,7 @@ void TChecksumAhead::Work(std::vector<std::size_t> order, std::vector<std::size_
         if (!whole) {
             for (const std::size_t i : mine) {
                 if (stop_.load(std::memory_order_relaxed)) return;
-                Publish(i, QuickChecksum(buffers, paths_[i]));
+                Publish(i, QuickChecksum(buffers, PathOf(i)));
             }
             continue;
         }
@@ -166,7 +184,7 @@ void TChecksumAhead::Work(std::vector<std::size_t> order, std::vector<std::size_
         for (const std::size_t i : mine) {
             if (stop_.load(std::memory_order_relaxed)) return;
             uint64_t size = 0;
-            const int32_t start = SumOfStart(buffers, paths_[i], StartBytes, size);
+            const int32_t start = SumOfStart(buffers, PathOf(i), StartBytes, size);
             // A file that fits the start is read whole: its start's sum is its checksum.
             if (start == -1 || size <= StartBytes) Publish(i, start);
             else starts.emplace_back(start, i);
@@ -180,7 +198,7 @@ void TChecksumAhead::Work(std::vector<std::size_t> order, std::vector<std::size_
         for (const auto& [start, i] : starts) {
             if (state_[i].load(std::memory_order_relaxed) == Ready) continue;
             if (stop_.load(std::memory_order_relaxed)) return;
-            Publish(i, QuickChecksum(buffers, paths_[i]));
+            Publish(i, QuickChecksum(buffers, PathOf(i)));
         }
     }
 }

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -60,24 +61,35 @@ int32_t QuickChecksum(TCompareBuffers& buffers, const std::string& path);
 class TChecksumAhead {
 public:
     static constexpr std::size_t StartBytes = 4096;
-    // The files are named by index into paths (the caller's list); the helper
-    // reads those in `order`, in that order, and no others. groupEnds: where
-    // each group ends in order (ascending); none means one group.
-    TChecksumAhead(std::vector<std::string> paths, const std::vector<std::size_t>& order,
+    // The files are named by index: file i is base + names[i]. The helper reads
+    // those in `order`, in that order, and no others. groupEnds: where each
+    // group ends in order (ascending); none means one group.
+    TChecksumAhead(std::string base, const std::vector<std::string_view>& names, const std::vector<std::size_t>& order,
+                   std::vector<std::size_t> groupEnds = {});
+    // The same with whole paths.
+    TChecksumAhead(const std::vector<std::string>& paths, const std::vector<std::size_t>& order,
                    std::vector<std::size_t> groupEnds = {});
     ~TChecksumAhead();
     TChecksumAhead(const TChecksumAhead&) = delete;
     TChecksumAhead& operator=(const TChecksumAhead&) = delete;
     // The checksum of file i, or nullopt when the caller is to read it itself.
     std::optional<int32_t> Take(std::size_t i);
-    const std::string& Path(std::size_t i) const { return paths_[i]; }
+    const std::string& Base() const { return base_; }
+    std::string_view Name(std::size_t i) const {
+        const std::size_t begin = i == 0 ? 0 : nameEnds_[i - 1];
+        return std::string_view(names_).substr(begin, nameEnds_[i] - begin);
+    }
 
 private:
     enum State : uint8_t { Free, Reading, Ready, Caller };
     void Work(std::vector<std::size_t> order, std::vector<std::size_t> groupEnds);
     void Publish(std::size_t i, int32_t value);
+    std::string PathOf(std::size_t i) const { return base_ + std::string(Name(i)); }
 
-    std::vector<std::string> paths_;
+    // The names in one buffer: a string per file would cost twice as much.
+    std::string base_;
+    std::string names_;
+    std::vector<std::size_t> nameEnds_;
     std::unique_ptr<std::atomic<uint8_t>[]> state_;
     std::vector<int32_t> value_;
     std::atomic<bool> stop_{false};

@@ -72,6 +72,27 @@ bool ScopeAccepts(std::string_view path1, std::string_view path2, SearchScope sc
     return true;
 }
 
+// Whether each file's size occurs more than once in the list. Sorted sizes
+// cost less memory than a hash table of them in lists of millions.
+std::vector<bool> SharesItsSize(const TFileList& list) {
+    std::vector<uint64_t> sizes;
+    sizes.reserve(list.size());
+    for (const TFileItem& item : list) sizes.push_back(item.rec.size);
+    std::sort(sizes.begin(), sizes.end());
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < sizes.size();) {
+        std::size_t j = i + 1;
+        while (j < sizes.size() && sizes[j] == sizes[i]) ++j;
+        if (j - i >= 2) sizes[kept++] = sizes[i];
+        i = j;
+    }
+    sizes.resize(kept);
+    std::vector<bool> shares(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i)
+        shares[i] = std::binary_search(sizes.begin(), sizes.end(), list[i].rec.size);
+    return shares;
+}
+
 std::u16string SkippedText(const TSkipCounts& counts) {
     std::u16string parts;
     auto add = [&](uint64_t n, int phrase) {
@@ -195,22 +216,21 @@ bool TFileSearch::OrderList(bool readAhead) {
         // Identical files have equal sizes: a file alone in its size joins no
         // block, so where it stands in pivot order changes nothing. Only the
         // others are sorted; the lone ones follow them as the walk found them.
-        std::unordered_map<uint64_t, uint32_t> perSize;
-        perSize.reserve(list_.size());
-        for (const TFileItem& item : list_) ++perSize[item.rec.size];
-        TFileList alone;
-        std::size_t kept = 0;
-        for (std::size_t i = 0; i < list_.size(); ++i) {
-            if (perSize[list_[i].rec.size] < 2) alone.push_back(std::move(list_[i]));
-            else if (kept++ != i) list_[kept - 1] = std::move(list_[i]);
-        }
-        list_.resize(kept);
-        sharing_ = kept;
+        const std::vector<bool> shares = SharesItsSize(list_);
+        std::vector<std::size_t> sharing;
+        for (std::size_t i = 0; i < list_.size(); ++i)
+            if (shares[i]) sharing.push_back(i);
+        sharing_ = sharing.size();
         const TSeekOptionsRec& o = run_.options;
-        if (readAhead && !o.compareNames && o.scope == SearchScope::AllFiles) StartChecksumsAhead(kept);
-        SortFileList(list_, ahead_ ? &aheadIndex_ : nullptr);
-        list_.reserve(list_.size() + alone.size());
-        std::move(alone.begin(), alone.end(), std::back_inserter(list_));
+        if (readAhead && !o.compareNames && o.scope == SearchScope::AllFiles) StartChecksumsAhead(sharing);
+        std::vector<std::size_t> from;
+        SortFileList(list_, ahead_ ? &from : nullptr, &shares);
+        // The helper knows the files by their place among the sharing ones,
+        // which are in walk order there.
+        aheadIndex_.resize(from.size());
+        for (std::size_t k = 0; k < from.size(); ++k)
+            aheadIndex_[k] =
+                static_cast<std::size_t>(std::lower_bound(sharing.begin(), sharing.end(), from[k]) - sharing.begin());
         return true;
     }
     SortFileList(list_);
@@ -316,11 +336,7 @@ int32_t TFileSearch::ChecksumOf(std::size_t i) {
     if (ahead_ && i < aheadIndex_.size()) {
         // Only for the file it was read from, should the list have changed since.
         const std::size_t k = aheadIndex_[i];
-        const std::string& path = ahead_->Path(k);
-        const std::string& name = list_[i].name;
-        if (path.size() == run_.relBase.size() + name.size() &&
-            path.compare(0, run_.relBase.size(), run_.relBase) == 0 &&
-            path.compare(run_.relBase.size(), name.size(), name) == 0)
+        if (ahead_->Base() == run_.relBase && ahead_->Name(k) == list_[i].name)
             if (const std::optional<int32_t> made = ahead_->Take(k)) return *made;
     }
     return QuickChecksum(buffers_, FullPath(list_[i]));
@@ -334,26 +350,30 @@ int32_t TFileSearch::ChecksumOf(std::size_t i) {
 // may be identical get the checksum the loop would have read, so the result
 // cannot change. The list's first `sharing` files are those files. A
 // run whose list is collected first and searched later starts them with the loop.
-void TFileSearch::StartChecksumsAhead(std::size_t sharing) {
-    std::unordered_map<uint64_t, std::vector<std::size_t>> bySize;
-    std::vector<uint64_t> sizes; // in order of their first file
-    for (std::size_t i = 0; i < sharing; ++i) {
-        auto [it, added] = bySize.try_emplace(list_[i].rec.size);
-        if (added) sizes.push_back(list_[i].rec.size);
-        it->second.push_back(i);
-    }
+void TFileSearch::StartChecksumsAhead(const std::vector<std::size_t>& files) {
+    // Groups of one size, in the order of their first file, each in list order.
+    std::vector<uint32_t> bySize(files.size());
+    std::iota(bySize.begin(), bySize.end(), uint32_t{0});
+    const auto sizeOf = [&](uint32_t k) { return list_[files[k]].rec.size; };
+    std::stable_sort(bySize.begin(), bySize.end(), [&](uint32_t a, uint32_t b) { return sizeOf(a) < sizeOf(b); });
+    std::vector<std::pair<uint32_t, std::size_t>> runs; // first file, where its run starts in bySize
+    for (std::size_t r = 0; r < bySize.size(); ++r)
+        if (r == 0 || sizeOf(bySize[r]) != sizeOf(bySize[r - 1])) runs.emplace_back(bySize[r], r);
+    std::sort(runs.begin(), runs.end());
     std::vector<std::size_t> order, groupEnds;
-    order.reserve(sharing);
-    groupEnds.reserve(sizes.size());
-    for (uint64_t size : sizes) {
-        const std::vector<std::size_t>& files = bySize[size];
-        order.insert(order.end(), files.begin(), files.end());
+    order.reserve(files.size());
+    groupEnds.reserve(runs.size());
+    for (const auto& [first, start] : runs) {
+        const uint64_t size = sizeOf(first);
+        for (std::size_t r = start; r < bySize.size() && sizeOf(bySize[r]) == size; ++r) order.push_back(bySize[r]);
         groupEnds.push_back(order.size());
     }
-    bySize.clear();
-    std::vector<std::string> paths(sharing);
-    for (std::size_t i = 0; i < sharing; ++i) paths[i] = FullPath(list_[i]);
-    ahead_ = std::make_unique<TChecksumAhead>(std::move(paths), order, std::move(groupEnds));
+    std::vector<uint32_t>().swap(bySize);
+    // Stored names are relative to relBase when it is set, else whole paths.
+    std::vector<std::string_view> names;
+    names.reserve(files.size());
+    for (const std::size_t i : files) names.emplace_back(list_[i].name);
+    ahead_ = std::make_unique<TChecksumAhead>(run_.relBase, names, order, std::move(groupEnds));
 }
 
 bool TFileSearch::NamesPass(std::size_t pivot, std::size_t cand) const {
@@ -468,7 +488,9 @@ int TFileSearch::Loop(bool similarity, TCandidateIndex::Kind kind) {
     // The checksums read ahead are those of the exact loop on contents alone.
     if (!byChecksum || o.compareNames || o.scope != SearchScope::AllFiles || !o.certainFile.empty()) DropAhead();
     else if (!ahead_ && sharing_ >= 2 && sharing_ <= n) {
-        StartChecksumsAhead(sharing_);
+        std::vector<std::size_t> leading(sharing_);
+        std::iota(leading.begin(), leading.end(), std::size_t{0});
+        StartChecksumsAhead(leading);
         aheadIndex_.resize(sharing_);
         std::iota(aheadIndex_.begin(), aheadIndex_.end(), std::size_t{0});
     }

@@ -5,9 +5,9 @@
 #include "platform/SystemFolders.h"
 #include "platform/TextUtf.h"
 
-#include <QCollator>
 #include <QLocale>
 #include <QString>
+#include <unicode/ucol.h>
 
 #include <algorithm>
 #include <numeric>
@@ -24,40 +24,108 @@ bool IsProtected(const TWalkContext& ctx, const std::string& folderKey) {
     return false;
 }
 
-QCollator& Collator() {
-    static thread_local QCollator collator = [] {
+// The collator of the locale's case-insensitive order: ICU's, set up as Qt's
+// QCollator sets it up (normalisation on, secondary strength, no numeric
+// order, punctuation counted), so its sort keys order names exactly as a
+// QCollator's keys would. The keys are kept as plain bytes, many in one buffer.
+class TCollator {
+public:
+    TCollator() {
         // The C locale collates by code point and ignores case insensitivity;
         // a neutral English collation stands in for it.
         QLocale locale;
         if (locale.language() == QLocale::C) locale = QLocale(QLocale::English, QLocale::UnitedStates);
-        QCollator c(locale);
-        c.setCaseSensitivity(Qt::CaseInsensitive);
-        c.setNumericMode(false);
-        return c;
-    }();
+        const std::string name = locale.bcp47Name().replace(u'-', u'_').toStdString();
+        UErrorCode status = U_ZERO_ERROR;
+        collator_ = ucol_open(name.c_str(), &status);
+        if (U_FAILURE(status)) {
+            collator_ = nullptr;
+            return;
+        }
+        const std::pair<UColAttribute, UColAttributeValue> settings[] = {{UCOL_NORMALIZATION_MODE, UCOL_ON},
+                                                                         {UCOL_STRENGTH, UCOL_SECONDARY},
+                                                                         {UCOL_NUMERIC_COLLATION, UCOL_OFF},
+                                                                         {UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE}};
+        for (const auto& [attribute, value] : settings) {
+            status = U_ZERO_ERROR;
+            ucol_setAttribute(collator_, attribute, value, &status);
+        }
+    }
+    ~TCollator() {
+        if (collator_) ucol_close(collator_);
+    }
+    TCollator(const TCollator&) = delete;
+    TCollator& operator=(const TCollator&) = delete;
+
+    // Appends the name's key to keys (nothing when there is no collator: all
+    // names then tie and their bytes decide).
+    void AppendKey(const std::string& name, std::string& keys) const {
+        if (!collator_) return;
+        const QString text = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+        const auto* chars = reinterpret_cast<const UChar*>(text.utf16());
+        const auto length = static_cast<int32_t>(text.size());
+        const std::size_t at = keys.size();
+        std::size_t room = 16 + static_cast<std::size_t>(length) * 2;
+        keys.resize(at + room);
+        auto made = static_cast<std::size_t>(
+            ucol_getSortKey(collator_, chars, length, reinterpret_cast<uint8_t*>(keys.data() + at), int32_t(room)));
+        if (made > room) {
+            room = made;
+            keys.resize(at + room);
+            made = static_cast<std::size_t>(
+                ucol_getSortKey(collator_, chars, length, reinterpret_cast<uint8_t*>(keys.data() + at), int32_t(room)));
+        }
+        keys.resize(at + std::min(made, room));
+    }
+
+private:
+    UCollator* collator_ = nullptr;
+};
+
+const TCollator& Collator() {
+    static thread_local const TCollator collator;
     return collator;
 }
 
-QString NameText(const std::string& name) {
-    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-}
-
-// Sorts the items by name with collation keys computed once per name.
+// Sorts the items whose `chosen` is set (all when chosen is null) by name with
+// collation keys computed once per name, and puts them first; the others follow
+// in their order. With `from`, also tells where each sorted item stood before:
+// from[new] = old.
 template <typename T, typename NameOf>
-void SortByCollation(std::vector<T>& items, NameOf nameOf, std::vector<std::size_t>* from = nullptr) {
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(items.size());
-    for (const T& item : items) keys.push_back(Collator().sortKey(NameText(nameOf(item))));
-    std::vector<std::size_t> order(items.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        int c = keys[a].compare(keys[b]);
-        if (c != 0) return c < 0;
-        return nameOf(items[a]) < nameOf(items[b]);
-    });
-    keys.clear();
-    keys.shrink_to_fit();
+void SortByCollation(std::vector<T>& items, NameOf nameOf, std::vector<std::size_t>* from = nullptr,
+                     const std::vector<bool>* chosen = nullptr) {
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (!chosen || (*chosen)[i]) order.push_back(i);
+    {
+        // All keys in one buffer: a key object per name would cost several
+        // times the key itself, and lists can hold millions of names.
+        std::string keys;
+        std::vector<std::size_t> ends;
+        ends.reserve(order.size());
+        for (const std::size_t i : order) {
+            Collator().AppendKey(nameOf(items[i]), keys);
+            ends.push_back(keys.size());
+        }
+        keys.shrink_to_fit();
+        const auto key = [&](uint32_t r) {
+            const std::size_t begin = r == 0 ? 0 : ends[r - 1];
+            return std::string_view(keys.data() + begin, ends[r] - begin);
+        };
+        std::vector<uint32_t> rank(order.size());
+        std::iota(rank.begin(), rank.end(), uint32_t{0});
+        std::sort(rank.begin(), rank.end(), [&](uint32_t a, uint32_t b) {
+            const int c = key(a).compare(key(b));
+            if (c != 0) return c < 0;
+            return nameOf(items[order[a]]) < nameOf(items[order[b]]);
+        });
+        for (uint32_t& r : rank) r = static_cast<uint32_t>(order[r]);
+        std::copy(rank.begin(), rank.end(), order.begin());
+    }
     if (from) *from = order;
+    if (chosen)
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (!(*chosen)[i]) order.push_back(i);
     // The permutation is applied in place, cycle by cycle: no second copy of the
     // list exists at any time.
     for (std::size_t start = 0; start < items.size(); ++start) {
@@ -65,10 +133,10 @@ void SortByCollation(std::vector<T>& items, NameOf nameOf, std::vector<std::size
         T held = std::move(items[start]);
         std::size_t to = start;
         while (order[to] != start) {
-            const std::size_t from = order[to];
-            items[to] = std::move(items[from]);
+            const std::size_t next = order[to];
+            items[to] = std::move(items[next]);
             order[to] = to;
-            to = from;
+            to = next;
         }
         items[to] = std::move(held);
         order[to] = to;
@@ -88,9 +156,9 @@ void SortNames(std::vector<std::string>& names) {
     SortByCollation(names, [](const std::string& s) -> const std::string& { return s; });
 }
 
-void SortFileList(TFileList& list, std::vector<std::size_t>* from) {
+void SortFileList(TFileList& list, std::vector<std::size_t>* from, const std::vector<bool>* chosen) {
     SortByCollation(
-        list, [](const TFileItem& i) -> const std::string& { return i.name; }, from);
+        list, [](const TFileItem& i) -> const std::string& { return i.name; }, from, chosen);
 }
 
 namespace {

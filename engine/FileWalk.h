@@ -45,7 +45,9 @@ bool AddCertainFile(TFileList& list, std::size_t position, const std::string& pa
 bool PlaceCertainFile(TFileList& list, const std::string& path, bool contentsCompared);
 
 // Sorts by stored name with the locale's case-insensitive order (ties by bytes).
-// With `from`, also tells where each item stood before: from[new] = old.
-void SortFileList(TFileList& list, std::vector<std::size_t>* from = nullptr);
+// With `from`, also tells where each sorted item stood before: from[new] = old.
+// With `chosen`, only the chosen items are sorted and put first; the others
+// follow in their order.
+void SortFileList(TFileList& list, std::vector<std::size_t>* from = nullptr, const std::vector<bool>* chosen = nullptr);
 // Locale-aware, case-insensitive ordering of names; used for the list and for subfolders.
 void SortNames(std::vector<std::string>& names);
