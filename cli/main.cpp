@@ -11,6 +11,7 @@
 #include "export/FileReplace.h"
 #include "export/ResultExport.h"
 #include "language/PhraseSystem.h"
+#include "platform/MemoryTrim.h"
 #include "platform/TextUtf.h"
 
 #include <QCoreApplication>
@@ -156,6 +157,7 @@ bool Ask(const std::u16string& question, bool yes, bool quiet) {
 } // namespace
 
 int main(int argc, char** argv) {
+    KeepLargeBlocksApart();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("Quillon");
     // Messages in the system's language, from the phrases the program carries.

@@ -111,8 +111,9 @@ int32_t QuickChecksum(TCompareBuffers& buffers, const std::string& path) {
 }
 
 TChecksumAhead::TChecksumAhead(std::string base, const std::vector<std::string_view>& names,
-                               const std::vector<std::size_t>& order, std::vector<std::size_t> groupEnds)
-    : base_(std::move(base)), state_(new std::atomic<uint8_t>[names.size()]), value_(names.size(), 0) {
+                               std::vector<std::size_t> order, std::vector<std::size_t> groupEnds)
+    : base_(std::move(base)), order_(std::move(order)), groupEnds_(std::move(groupEnds)),
+      state_(new std::atomic<uint8_t>[names.size()]), value_(names.size(), 0) {
     nameEnds_.reserve(names.size());
     std::size_t bytes = 0;
     for (const std::string_view n : names) bytes += n.size();
@@ -122,13 +123,13 @@ TChecksumAhead::TChecksumAhead(std::string base, const std::vector<std::string_v
         nameEnds_.push_back(names_.size());
     }
     for (std::size_t i = 0; i < names.size(); ++i) state_[i].store(Caller, std::memory_order_relaxed);
-    for (std::size_t i : order) state_[i].store(Free, std::memory_order_relaxed);
-    if (groupEnds.empty() || groupEnds.back() != order.size()) groupEnds.push_back(order.size());
+    for (std::size_t i : order_) state_[i].store(Free, std::memory_order_relaxed);
+    if (groupEnds_.empty() || groupEnds_.back() != order_.size()) groupEnds_.push_back(order_.size());
     try {
-        helper_ = std::thread(&TChecksumAhead::Work, this, order, std::move(groupEnds));
+        helper_ = std::thread(&TChecksumAhead::Work, this);
     } catch (const std::exception&) {
         // Without a helper the caller reads every file itself.
-        for (std::size_t i : order) state_[i].store(Caller, std::memory_order_relaxed);
+        for (std::size_t i : order_) state_[i].store(Caller, std::memory_order_relaxed);
     }
 }
 
@@ -138,9 +139,9 @@ std::vector<std::string_view> Views(const std::vector<std::string>& paths) { ret
 
 } // namespace
 
-TChecksumAhead::TChecksumAhead(const std::vector<std::string>& paths, const std::vector<std::size_t>& order,
+TChecksumAhead::TChecksumAhead(const std::vector<std::string>& paths, std::vector<std::size_t> order,
                                std::vector<std::size_t> groupEnds)
-    : TChecksumAhead(std::string(), Views(paths), order, std::move(groupEnds)) {}
+    : TChecksumAhead(std::string(), Views(paths), std::move(order), std::move(groupEnds)) {}
 
 TChecksumAhead::~TChecksumAhead() {
     stop_.store(true, std::memory_order_relaxed);
@@ -158,7 +159,9 @@ void TChecksumAhead::Publish(std::size_t i, int32_t value) {
 // them; its start's sum stands for its checksum, which spares a cold disk
 // most of the reading. Should the caller have claimed a file of the group
 // first, its start is unknown here, so every file then gets its 30 KiB sum.
-void TChecksumAhead::Work(std::vector<std::size_t> order, std::vector<std::size_t> groupEnds) {
+void TChecksumAhead::Work() {
+    const std::vector<std::size_t>& order = order_;
+    const std::vector<std::size_t>& groupEnds = groupEnds_;
     TCompareBuffers buffers;
     std::vector<std::size_t> mine;
     std::vector<std::pair<int32_t, std::size_t>> starts; // start sum, file

@@ -64,10 +64,10 @@ public:
     // The files are named by index: file i is base + names[i]. The helper reads
     // those in `order`, in that order, and no others. groupEnds: where each
     // group ends in order (ascending); none means one group.
-    TChecksumAhead(std::string base, const std::vector<std::string_view>& names, const std::vector<std::size_t>& order,
+    TChecksumAhead(std::string base, const std::vector<std::string_view>& names, std::vector<std::size_t> order,
                    std::vector<std::size_t> groupEnds = {});
     // The same with whole paths.
-    TChecksumAhead(const std::vector<std::string>& paths, const std::vector<std::size_t>& order,
+    TChecksumAhead(const std::vector<std::string>& paths, std::vector<std::size_t> order,
                    std::vector<std::size_t> groupEnds = {});
     ~TChecksumAhead();
     TChecksumAhead(const TChecksumAhead&) = delete;
@@ -82,7 +82,7 @@ public:
 
 private:
     enum State : uint8_t { Free, Reading, Ready, Caller };
-    void Work(std::vector<std::size_t> order, std::vector<std::size_t> groupEnds);
+    void Work();
     void Publish(std::size_t i, int32_t value);
     std::string PathOf(std::size_t i) const { return base_ + std::string(Name(i)); }
 
@@ -90,6 +90,7 @@ private:
     std::string base_;
     std::string names_;
     std::vector<std::size_t> nameEnds_;
+    std::vector<std::size_t> order_, groupEnds_; // read by the helper only once it runs
     std::unique_ptr<std::atomic<uint8_t>[]> state_;
     std::vector<int32_t> value_;
     std::atomic<bool> stop_{false};

@@ -31,6 +31,7 @@
 #include <iterator>
 #include <numeric>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -172,7 +173,6 @@ int TFileSearch::SimilaritySearch() { return Compare(true, TCandidateIndex::Choo
 TFileList TFileSearch::Walk() {
     run_.relBase = (run_.base2.empty() && run_.options.certainFile.empty()) ? run_.base1 : std::string();
     TFileList list;
-    list.reserve(FileListCapacity);
     const std::u16string readPrefix = SearchRunText(srReadFolder) + u" ";
     TWalkContext walk{.list = list,
                       .filter = filter_,
@@ -373,7 +373,7 @@ void TFileSearch::StartChecksumsAhead(const std::vector<std::size_t>& files) {
     std::vector<std::string_view> names;
     names.reserve(files.size());
     for (const std::size_t i : files) names.emplace_back(list_[i].name);
-    ahead_ = std::make_unique<TChecksumAhead>(run_.relBase, names, order, std::move(groupEnds));
+    ahead_ = std::make_unique<TChecksumAhead>(run_.relBase, names, std::move(order), std::move(groupEnds));
 }
 
 bool TFileSearch::NamesPass(std::size_t pivot, std::size_t cand) const {
@@ -529,16 +529,34 @@ int TFileSearch::Loop(bool similarity, TCandidateIndex::Kind kind) {
 // base folders) stay out, so no file is ever shown as its own duplicate.
 void TFileSearch::MarkLaterPaths() {
     laterPath_.assign(list_.size(), false);
-    struct THash {
-        std::size_t operator()(const std::pair<uint64_t, uint64_t>& k) const {
-            return std::hash<uint64_t>()(k.first * 0x9E3779B97F4A7C15ULL ^ k.second);
-        }
-    };
-    std::unordered_set<std::pair<uint64_t, uint64_t>, THash> seen;
-    seen.reserve(list_.size());
+    // Sorted (identity hash, position) pairs: a third of a hash set's memory in
+    // lists of millions. Equal hashes are few; their identities are compared.
+    std::vector<std::pair<uint64_t, uint32_t>> byIdentity;
+    byIdentity.reserve(list_.size());
     for (std::size_t i = 0; i < list_.size(); ++i) {
         const TFileInfoRec& r = list_[i].rec;
-        if (r.inode != 0 && !seen.emplace(r.device, r.inode).second) laterPath_[i] = true;
+        if (r.inode != 0) byIdentity.emplace_back(r.device * 0x9E3779B97F4A7C15ULL ^ r.inode, static_cast<uint32_t>(i));
+    }
+    std::sort(byIdentity.begin(), byIdentity.end());
+    for (std::size_t a = 0; a < byIdentity.size();) {
+        std::size_t b = a + 1;
+        while (b < byIdentity.size() && byIdentity[b].first == byIdentity[a].first) ++b;
+        if (b - a > 1) {
+            // By identity, then position: every file after the first of its identity is a later path.
+            const auto identity = [&](const std::pair<uint64_t, uint32_t>& e) {
+                const TFileInfoRec& r = list_[e.second].rec;
+                return std::make_tuple(r.device, r.inode, e.second);
+            };
+            const auto first = byIdentity.begin() + static_cast<std::ptrdiff_t>(a);
+            const auto last = byIdentity.begin() + static_cast<std::ptrdiff_t>(b);
+            std::sort(first, last, [&](const auto& x, const auto& y) { return identity(x) < identity(y); });
+            for (auto it = first + 1; it != last; ++it) {
+                const TFileInfoRec& r = list_[it->second].rec;
+                const TFileInfoRec& before = list_[(it - 1)->second].rec;
+                if (r.device == before.device && r.inode == before.inode) laterPath_[it->second] = true;
+            }
+        }
+        a = b;
     }
 }
 

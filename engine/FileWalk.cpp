@@ -10,11 +10,13 @@
 #include <unicode/ucol.h>
 
 #include <algorithm>
+#include <iterator>
 #include <numeric>
 
 namespace {
 
 constexpr std::size_t PumpEveryEntries = 256;
+constexpr std::size_t ChunkFiles = 4096;
 // Folders longer than this contribute no files (their subfolders are still walked).
 constexpr std::size_t MaxFolderLength = platform::MaxPath - 4;
 
@@ -94,20 +96,24 @@ const TCollator& Collator() {
 template <typename T, typename NameOf>
 void SortByCollation(std::vector<T>& items, NameOf nameOf, std::vector<std::size_t>* from = nullptr,
                      const std::vector<bool>* chosen = nullptr) {
-    std::vector<std::size_t> order;
+    // Positions as 32-bit numbers: half the memory, and no list comes near 2^32 files.
+    std::vector<uint32_t> order;
     for (std::size_t i = 0; i < items.size(); ++i)
-        if (!chosen || (*chosen)[i]) order.push_back(i);
+        if (!chosen || (*chosen)[i]) order.push_back(static_cast<uint32_t>(i));
     {
-        // All keys in one buffer: a key object per name would cost several
-        // times the key itself, and lists can hold millions of names.
+        // All keys in one buffer, made big enough at once for names in most
+        // scripts: a key object per name would cost several times the key
+        // itself, and growing the buffer would hold two copies of it.
+        std::size_t estimate = 0;
+        for (const uint32_t i : order) estimate += nameOf(items[i]).size() * 5 / 4 + 4;
         std::string keys;
+        keys.reserve(estimate);
         std::vector<std::size_t> ends;
         ends.reserve(order.size());
-        for (const std::size_t i : order) {
+        for (const uint32_t i : order) {
             Collator().AppendKey(nameOf(items[i]), keys);
             ends.push_back(keys.size());
         }
-        keys.shrink_to_fit();
         const auto key = [&](uint32_t r) {
             const std::size_t begin = r == 0 ? 0 : ends[r - 1];
             return std::string_view(keys.data() + begin, ends[r] - begin);
@@ -119,21 +125,21 @@ void SortByCollation(std::vector<T>& items, NameOf nameOf, std::vector<std::size
             if (c != 0) return c < 0;
             return nameOf(items[order[a]]) < nameOf(items[order[b]]);
         });
-        for (uint32_t& r : rank) r = static_cast<uint32_t>(order[r]);
-        std::copy(rank.begin(), rank.end(), order.begin());
+        for (uint32_t& r : rank) r = order[r];
+        order.swap(rank);
     }
-    if (from) *from = order;
+    if (from) from->assign(order.begin(), order.end());
     if (chosen)
         for (std::size_t i = 0; i < items.size(); ++i)
-            if (!(*chosen)[i]) order.push_back(i);
+            if (!(*chosen)[i]) order.push_back(static_cast<uint32_t>(i));
     // The permutation is applied in place, cycle by cycle: no second copy of the
     // list exists at any time.
-    for (std::size_t start = 0; start < items.size(); ++start) {
+    for (uint32_t start = 0; start < items.size(); ++start) {
         if (order[start] == start) continue;
         T held = std::move(items[start]);
-        std::size_t to = start;
+        uint32_t to = start;
         while (order[to] != start) {
-            const std::size_t next = order[to];
+            const uint32_t next = order[to];
             items[to] = std::move(items[next]);
             order[to] = to;
             to = next;
@@ -213,7 +219,8 @@ void WalkOpenFolder(TWalkContext& ctx, const platform::TFileHandle& handle, cons
         item.rec.mark = (isProtected || (e.attributes & (platform::AttrReadOnly | platform::AttrSystem)))
                             ? Mark::KeepProtected
                             : Mark::Keep;
-        ctx.list.push_back(std::move(item));
+        if (ctx.chunks.empty() || ctx.chunks.back().size() == ChunkFiles) ctx.chunks.emplace_back().reserve(ChunkFiles);
+        ctx.chunks.back().push_back(std::move(item));
         return true;
     });
     if (!listed) ++ctx.skipped.unreadableFolders;
@@ -267,6 +274,14 @@ void WalkFolder(TWalkContext& ctx, const std::string& folder) {
     uint64_t device = 0, inode = 0;
     const bool haveDevice = platform::IdentityOf(handle.Get(), device, inode);
     WalkOpenFolder(ctx, handle, folder, haveDevice, device, inode);
+    std::size_t found = 0;
+    for (const TFileList& chunk : ctx.chunks) found += chunk.size();
+    ctx.list.reserve(ctx.list.size() + found);
+    for (TFileList& chunk : ctx.chunks) {
+        std::move(chunk.begin(), chunk.end(), std::back_inserter(ctx.list));
+        TFileList().swap(chunk); // each chunk goes as soon as it is moved
+    }
+    ctx.chunks.clear();
 }
 
 bool AddCertainFile(TFileList& list, std::size_t position, const std::string& path, bool contentsCompared) {

@@ -26,6 +26,10 @@ struct TWalkContext {
     // Identity (device, inode) of the folders on the way down to the current one.
     std::vector<std::pair<uint64_t, uint64_t>> ancestors;
     TSkipCounts skipped{};
+    // Files found and not yet in `list`: a growing list would hold its old and
+    // its new array at once, so the walk fills chunks and moves them over at
+    // the end into a list of the exact size.
+    std::vector<TFileList> chunks{};
 };
 
 // The folders whose files start out protected (kept, not to be deleted), as path keys.

@@ -43,18 +43,19 @@ enum class Mark : uint8_t { Virtual = 0, Deleted = 1, Keep = 2, KeepProtected = 
 
 // One file. Sizes are 64-bit: files of 4 GiB and more are real duplicates too.
 struct TFileInfoRec {
+    // Wide fields first, then narrow ones: no padding, as lists hold millions.
     uint64_t size = 0;
+    uint64_t lastWrite = 0; // FILETIME ticks
+    uint64_t device = 0;    // identity of the file: a file is never paired with itself
+    uint64_t inode = 0;
     uint32_t attributes = 0;
-    uint64_t lastWrite = 0;    // FILETIME ticks
     int32_t quickChecksum = 0; // 0 not computed, -1 unreadable
     int32_t fingerprintId = 0; // 0 not computed, -1 none
     int32_t blockNumber = -1;  // -1 in no block
+    uint32_t blockColour = 0;  // COLORREF 0x00BBGGRR
     uint8_t similarity = 0;
     Mark mark = Mark::Keep;
     uint8_t firstOfBlock = 0;
-    uint32_t blockColour = 0; // COLORREF 0x00BBGGRR
-    uint64_t device = 0;      // identity of the file: a file is never paired with itself
-    uint64_t inode = 0;
 
     bool Unreadable() const { return quickChecksum == -1; }
     bool InBlock() const { return blockNumber >= 0; }
@@ -67,11 +68,10 @@ struct TFileItem {
     std::string name;
     TFileInfoRec rec;
 };
+static_assert(sizeof(TFileInfoRec) == 56);
 
 using TFileList = std::vector<TFileItem>;
 using TResultList = std::vector<TFileItem>;
-
-inline constexpr std::size_t FileListCapacity = 40000;
 
 // Background colours of the blocks, cycling with the block's ordinal.
 inline constexpr uint32_t BlockColours[6] = {0xFFFFFF, 0xD0FFD0, 0xFFFFFF, 0xD0D0FF, 0xFFFFFF, 0xE0E0E0};

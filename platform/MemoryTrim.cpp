@@ -11,3 +11,9 @@ void ReleaseFreedMemory() {
     malloc_trim(0);
 #endif
 }
+
+void KeepLargeBlocksApart() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
