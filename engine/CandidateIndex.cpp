@@ -198,6 +198,7 @@ void TChecksumGroups::Merge(TGroup& g) {
     const std::size_t old = g.known.size();
     for (const uint32_t p : g.recent) g.known.emplace_back(list_[members_[p]].rec.quickChecksum, p);
     g.recent.clear();
+    g.recentLast = 0;
     std::sort(g.known.begin() + static_cast<std::ptrdiff_t>(old), g.known.end());
     std::inplace_merge(g.known.begin(), g.known.begin() + static_cast<std::ptrdiff_t>(old), g.known.end());
 }
@@ -210,6 +211,7 @@ void TChecksumGroups::Known(std::size_t i) {
     if (checksum == 0 || checksum == Unreadable) return;
     TGroup& g = groups_[groupOfSize_.at(list_[i].rec.size)];
     g.recent.push_back(place);
+    g.recentLast = std::max(g.recentLast, place);
     // Merging costs the group's size; waiting for a square root's worth of new
     // files keeps both the merges and the scans of the short list cheap.
     const std::size_t limit = std::max<std::size_t>(32, static_cast<std::size_t>(std::sqrt(double(g.known.size()))));
@@ -227,8 +229,10 @@ bool TChecksumGroups::Next(uint64_t size, int32_t checksum, std::size_t after, s
     uint32_t best = NextUnknown(from);
     const auto known = std::lower_bound(g.known.begin(), g.known.end(), std::make_pair(checksum, from));
     if (known != g.known.end() && known->first == checksum) best = std::min(best, known->second);
-    for (const uint32_t p : g.recent)
-        if (p >= from && p < best && list_[members_[p]].rec.quickChecksum == checksum) best = p;
+    // While a pivot sweeps its size, the files it made known lie before `from`.
+    if (g.recentLast >= from)
+        for (const uint32_t p : g.recent)
+            if (p >= from && p < best && list_[members_[p]].rec.quickChecksum == checksum) best = p;
     if (best >= g.end) return false;
     out = members_[best];
     return true;

@@ -28,6 +28,7 @@
 #include "platform/TextUtf.h"
 
 #include <algorithm>
+#include <chrono>
 #include <iterator>
 #include <numeric>
 #include <string>
@@ -122,7 +123,17 @@ void TFileSearch::UpdateTitle(int position) {
     host_.SetTitle(platform::Utf8ToU16(std::to_string(percent)) + u"%  Quillon");
 }
 
-void TFileSearch::WriteStatus(int phrase) {
+// The count of duplicates found, written at most ten times a second (a line
+// per duplicate cost more than finding it); Loop writes the last count.
+void TFileSearch::WriteStatus(int phrase, bool last) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!last && statusIndex_ >= 0 && now - statusWritten_ < std::chrono::milliseconds(100)) {
+        statusPending_ = true;
+        return;
+    }
+    if (last && !statusPending_) return;
+    statusWritten_ = now;
+    statusPending_ = false;
     if (statusIndex_ < 0) statusIndex_ = host_.StatusLineCount();
     std::u16string line = FileSearchText(phrase, FormatCount(duplicates_)) + u" (" +
                           SizeText(static_cast<int64_t>(duplicateBytes_ / 1024)) + u")";
@@ -470,6 +481,7 @@ int TFileSearch::Loop(bool similarity, TCandidateIndex::Kind kind) {
     duplicates_ = 0;
     duplicateBytes_ = 0;
     statusIndex_ = -1;
+    statusPending_ = false;
     lastPercent_ = -1;
     code_ = ResultCode::Completed;
     const std::size_t n = list_.size();
@@ -521,6 +533,7 @@ int TFileSearch::Loop(bool similarity, TCandidateIndex::Kind kind) {
             break;
         }
     }
+    WriteStatus(phrase, true);
     return duplicates_;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/RunControl.h"
 #include "engine/SearchTypes.h"
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <span>
@@ -98,7 +99,7 @@ private:
     int32_t ChecksumOf(std::size_t i);
     Verdict SimilarityTests(std::size_t pivot, std::size_t cand, uint8_t& value);
     void UpdateTitle(int position);
-    void WriteStatus(int phrase);
+    void WriteStatus(int phrase, bool last = false);
     int StatusPhrase(bool similarity) const;
 
     TSearchRun run_;
@@ -130,6 +131,8 @@ private:
     int duplicates_ = 0;
     uint64_t duplicateBytes_ = 0;
     int statusIndex_ = -1;
+    bool statusPending_ = false; // a count not yet written
+    std::chrono::steady_clock::time_point statusWritten_{};
     int progressMax_ = 1;
     int lastPercent_ = -1;
 };
