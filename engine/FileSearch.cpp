@@ -229,6 +229,7 @@ bool TFileSearch::OrderList(bool readAhead) {
         // others are sorted; the lone ones follow them as the walk found them.
         const std::vector<bool> shares = SharesItsSize(list_);
         std::vector<std::size_t> sharing;
+        sharing.reserve(static_cast<std::size_t>(std::count(shares.begin(), shares.end(), true)));
         for (std::size_t i = 0; i < list_.size(); ++i)
             if (shares[i]) sharing.push_back(i);
         sharing_ = sharing.size();

@@ -98,6 +98,7 @@ void SortByCollation(std::vector<T>& items, NameOf nameOf, std::vector<std::size
                      const std::vector<bool>* chosen = nullptr) {
     // Positions as 32-bit numbers: half the memory, and no list comes near 2^32 files.
     std::vector<uint32_t> order;
+    order.reserve(items.size()); // the unchosen follow at the end
     for (std::size_t i = 0; i < items.size(); ++i)
         if (!chosen || (*chosen)[i]) order.push_back(static_cast<uint32_t>(i));
     {

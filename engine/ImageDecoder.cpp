@@ -106,10 +106,11 @@ private:
 };
 
 // Decoded images kept for reuse live outside the budget, so all threads together
-// keep only a little: enough for the usual photo per thread.
+// keep only a little: enough for a 24-megapixel photo per thread (fresh pages
+// for each one cost a fifth of the decoding time).
 constexpr qsizetype CacheKeepMin = qsizetype(8) << 20;
-constexpr qsizetype CacheKeepMax = qsizetype(64) << 20;
-constexpr int64_t CacheTotalMax = int64_t(128) << 20;
+constexpr qsizetype CacheKeepMax = qsizetype(128) << 20;
+constexpr int64_t CacheTotalMax = int64_t(256) << 20;
 std::atomic<int64_t> cachedTotal{0};
 
 // The decoder's last picture, kept per thread: the next picture of the same

@@ -70,8 +70,7 @@ QString PictureSizeText(int32_t width, int32_t height, uint64_t fileSize) {
 }
 
 bool LooksLikePicture(const std::string& path) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return false;
+    // The opening refuses links, FIFOs and anything else that is not a regular file.
     uint64_t size = 0;
     platform::TFileHandle handle = filecompare::OpenRegularFile(path, &size);
     if (!handle || size == 0) return false;
