@@ -4,9 +4,13 @@
 #include "platform/FileHandle.h"
 #include "platform/FileSystem.h"
 
+#include <QCollator>
+#include <QLocale>
+
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -310,6 +314,53 @@ TEST(SortFileList, CaseInsensitiveOrder) {
     SortFileList(again, &from);
     ASSERT_EQ(from.size(), before.size());
     for (std::size_t k = 0; k < again.size(); ++k) EXPECT_EQ(again[k].name, before[from[k]].name) << k;
+}
+
+// The list's keys are made by the collator itself; the order must stay the one
+// Qt's case-insensitive collator gives, in more than one locale.
+TEST(SortFileList, SameOrderAsQtsCollator) {
+    const std::vector<std::string> names = {
+        "b.txt", "B.txt",      "a b/x",   "a/x",     "a-b/x", "ab/x",   "a_b",   "a.b",   "Äpfel", "apfel",
+        "Zebra", "zebra",      "über",    "uber",    "Ubung", "10.txt", "9.txt", "_x",    "~x",    "(1)",
+        "ö",     "o",          "oe",      "ß",       "ss",    "文件",   "файл",  "Файл2", "ι",     "\xff\xfe bad",
+        "\xc3",  "x\xc3\xa4y", "çedilla", "cedilla", "ch",    "cz",     "hz",    "aa",    "å",
+    };
+    const char* locales[] = {"en_US", "de_DE", "cs_CZ", "sv_SE", "tr_TR", "C"};
+    for (const char* name : locales) {
+        SCOPED_TRACE(name);
+        QLocale::setDefault(QLocale(QString::fromLatin1(name)));
+        // The sort uses one collator per thread, made for the locale of its time.
+        std::vector<std::string> got;
+        std::thread([&] {
+            TFileList list;
+            for (const std::string& n : names) list.push_back(TFileItem{n, {}});
+            SortFileList(list);
+            got = Names(list);
+        }).join();
+        QLocale locale;
+        if (locale.language() == QLocale::C) locale = QLocale(QLocale::English, QLocale::UnitedStates);
+        QCollator collator(locale);
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        std::vector<std::string> expected = names;
+        std::sort(expected.begin(), expected.end(), [&](const std::string& a, const std::string& b) {
+            const int c = collator.sortKey(QString::fromUtf8(a.data(), qsizetype(a.size())))
+                              .compare(collator.sortKey(QString::fromUtf8(b.data(), qsizetype(b.size()))));
+            return c != 0 ? c < 0 : a < b;
+        });
+        EXPECT_EQ(got, expected);
+    }
+    QLocale::setDefault(QLocale::system());
+}
+
+// Sorting only some files puts them first in order; the others keep theirs.
+TEST(SortFileList, OnlyTheChosenAreSorted) {
+    TFileList list;
+    for (const char* n : {"d", "c", "z", "b", "y", "a"}) list.push_back(TFileItem{n, {}});
+    const std::vector<bool> chosen = {true, true, false, true, false, true};
+    std::vector<std::size_t> from;
+    SortFileList(list, &from, &chosen);
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"a", "b", "c", "d", "z", "y"}));
+    EXPECT_EQ(from, (std::vector<std::size_t>{5, 3, 1, 0}));
 }
 
 TEST_F(FileWalkTest, AFolderMountedInsideItselfIsWalkedOnce) {
