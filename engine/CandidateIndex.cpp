@@ -219,13 +219,23 @@ void TChecksumGroups::Known(std::size_t i) {
 }
 
 bool TChecksumGroups::Next(uint64_t size, int32_t checksum, std::size_t after, std::size_t& out) {
-    const auto found = groupOfSize_.find(size);
-    if (found == groupOfSize_.end()) return false;
-    TGroup& g = groups_[found->second];
-    // The first place whose file lies after `after` (files are placed in list order).
-    const auto first = std::upper_bound(members_.begin() + g.begin, members_.begin() + g.end, after,
-                                        [](std::size_t a, uint32_t file) { return a < file; });
-    const auto from = static_cast<uint32_t>(first - members_.begin());
+    // A sweep asks again right after the file it was given last: no search then.
+    uint32_t from = 0;
+    if (lastGroup_ != NoPlace && lastSize_ == size && members_[lastPlace_] == after) {
+        from = lastPlace_ + 1;
+    } else {
+        const auto found = groupOfSize_.find(size);
+        if (found == groupOfSize_.end()) return false;
+        lastGroup_ = found->second;
+        lastSize_ = size;
+        const TGroup& g = groups_[lastGroup_];
+        lastPlace_ = g.end; // an end mark stands for no file
+        // The first place whose file lies after `after` (files are placed in list order).
+        const auto first = std::upper_bound(members_.begin() + g.begin, members_.begin() + g.end, after,
+                                            [](std::size_t a, uint32_t file) { return a < file; });
+        from = static_cast<uint32_t>(first - members_.begin());
+    }
+    TGroup& g = groups_[lastGroup_];
     uint32_t best = NextUnknown(from);
     const auto known = std::lower_bound(g.known.begin(), g.known.end(), std::make_pair(checksum, from));
     if (known != g.known.end() && known->first == checksum) best = std::min(best, known->second);
@@ -234,6 +244,7 @@ bool TChecksumGroups::Next(uint64_t size, int32_t checksum, std::size_t after, s
         for (const uint32_t p : g.recent)
             if (p >= from && p < best && list_[members_[p]].rec.quickChecksum == checksum) best = p;
     if (best >= g.end) return false;
+    lastPlace_ = best;
     out = members_[best];
     return true;
 }

@@ -97,4 +97,7 @@ private:
     std::vector<uint32_t> nextUnknown_; // per place: itself while unknown, else a later place
     std::vector<TGroup> groups_;
     std::unordered_map<uint64_t, uint32_t> groupOfSize_;
+    // Where the last answer was found, for the next question of the same sweep.
+    uint32_t lastGroup_ = NoPlace, lastPlace_ = 0;
+    uint64_t lastSize_ = 0;
 };
