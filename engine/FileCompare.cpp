@@ -112,24 +112,28 @@ int32_t QuickChecksum(TCompareBuffers& buffers, const std::string& path) {
 
 TChecksumAhead::TChecksumAhead(std::string base, const std::vector<std::string_view>& names,
                                std::vector<std::size_t> order, std::vector<std::size_t> groupEnds)
-    : base_(std::move(base)), order_(std::move(order)), groupEnds_(std::move(groupEnds)),
-      state_(new std::atomic<uint8_t>[names.size()]), value_(names.size(), 0) {
-    nameEnds_.reserve(names.size());
+    : base_(std::move(base)), state_(new std::atomic<uint8_t>[names.size()]), value_(names.size(), 0) {
+    for (std::size_t i = 0; i < names.size(); ++i) state_[i].store(Caller, std::memory_order_relaxed);
     std::size_t bytes = 0;
     for (const std::string_view n : names) bytes += n.size();
+    // Past 32-bit places the caller reads every file itself.
+    if (bytes >= UINT32_MAX || names.size() >= UINT32_MAX) return;
     names_.reserve(bytes);
+    nameEnds_.reserve(names.size());
     for (const std::string_view n : names) {
         names_ += n;
-        nameEnds_.push_back(names_.size());
+        nameEnds_.push_back(static_cast<uint32_t>(names_.size()));
     }
-    for (std::size_t i = 0; i < names.size(); ++i) state_[i].store(Caller, std::memory_order_relaxed);
-    for (std::size_t i : order_) state_[i].store(Free, std::memory_order_relaxed);
-    if (groupEnds_.empty() || groupEnds_.back() != order_.size()) groupEnds_.push_back(order_.size());
+    order_.assign(order.begin(), order.end());
+    std::vector<std::size_t>().swap(order);
+    groupEnds_.assign(groupEnds.begin(), groupEnds.end());
+    if (groupEnds_.empty() || groupEnds_.back() != order_.size()) groupEnds_.push_back(uint32_t(order_.size()));
+    for (const uint32_t i : order_) state_[i].store(Free, std::memory_order_relaxed);
     try {
         helper_ = std::thread(&TChecksumAhead::Work, this);
     } catch (const std::exception&) {
         // Without a helper the caller reads every file itself.
-        for (std::size_t i : order_) state_[i].store(Caller, std::memory_order_relaxed);
+        for (const uint32_t i : order_) state_[i].store(Caller, std::memory_order_relaxed);
     }
 }
 
@@ -160,8 +164,8 @@ void TChecksumAhead::Publish(std::size_t i, int32_t value) {
 // most of the reading. Should the caller have claimed a file of the group
 // first, its start is unknown here, so every file then gets its 30 KiB sum.
 void TChecksumAhead::Work() {
-    const std::vector<std::size_t>& order = order_;
-    const std::vector<std::size_t>& groupEnds = groupEnds_;
+    const std::vector<uint32_t>& order = order_;
+    const std::vector<uint32_t>& groupEnds = groupEnds_;
     TCompareBuffers buffers;
     std::vector<std::size_t> mine;
     std::vector<std::pair<int32_t, std::size_t>> starts; // start sum, file

@@ -75,7 +75,9 @@ public:
     // The checksum of file i, or nullopt when the caller is to read it itself.
     std::optional<int32_t> Take(std::size_t i);
     const std::string& Base() const { return base_; }
+    // Empty when the helper could not take the files on.
     std::string_view Name(std::size_t i) const {
+        if (i >= nameEnds_.size()) return {};
         const std::size_t begin = i == 0 ? 0 : nameEnds_[i - 1];
         return std::string_view(names_).substr(begin, nameEnds_[i] - begin);
     }
@@ -89,8 +91,8 @@ private:
     // The names in one buffer: a string per file would cost twice as much.
     std::string base_;
     std::string names_;
-    std::vector<std::size_t> nameEnds_;
-    std::vector<std::size_t> order_, groupEnds_; // read by the helper only once it runs
+    std::vector<uint32_t> nameEnds_;          // 32 bits: half the memory, and checked to suffice
+    std::vector<uint32_t> order_, groupEnds_; // read by the helper only once it runs
     std::unique_ptr<std::atomic<uint8_t>[]> state_;
     std::vector<int32_t> value_;
     std::atomic<bool> stop_{false};

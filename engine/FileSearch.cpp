@@ -535,6 +535,12 @@ int TFileSearch::Loop(bool similarity, TCandidateIndex::Kind kind) {
         }
     }
     WriteStatus(phrase, true);
+    // What only the loop needed goes before the results are built.
+    checksums_.reset();
+    candidates_ = {};
+    decltype(laterPath_)().swap(laterPath_);
+    decltype(names_)().swap(names_);
+    decltype(scratch_)().swap(scratch_);
     return duplicates_;
 }
 

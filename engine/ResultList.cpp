@@ -16,13 +16,16 @@ std::size_t FilesInBlocks(const TFileList& list) {
 
 void BuildResultList(TFileList& list, TResultList& results) {
     results.reserve(results.size() + FilesInBlocks(list));
-    // Members of each block in list order, gathered in one pass.
-    std::vector<std::vector<std::size_t>> members(list.size());
+    // Members of each block in list order, as sorted (block, position) pairs:
+    // a vector per list item would cost more than the results in lists of millions.
+    std::vector<std::pair<std::size_t, std::size_t>> members;
     for (std::size_t k = 0; k < list.size(); ++k) {
         int32_t b = list[k].rec.blockNumber;
         if (b >= 0 && static_cast<std::size_t>(b) != k && static_cast<std::size_t>(b) < list.size())
-            members[static_cast<std::size_t>(b)].push_back(k);
+            members.emplace_back(static_cast<std::size_t>(b), k);
     }
+    std::sort(members.begin(), members.end());
+    auto next = members.begin();
     std::size_t colour = 0;
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (list[i].rec.blockNumber != static_cast<int32_t>(i)) continue;
@@ -36,7 +39,8 @@ void BuildResultList(TFileList& list, TResultList& results) {
             moved.rec.blockNumber = row;
         };
         move(i, 1);
-        for (std::size_t k : members[i]) move(k, 0);
+        while (next != members.end() && next->first < i) ++next; // members of no block's first
+        for (; next != members.end() && next->first == i; ++next) move(next->second, 0);
         colour = (colour + 1) % 6;
     }
     list.clear();
