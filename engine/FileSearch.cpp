@@ -228,10 +228,10 @@ bool TFileSearch::OrderList(bool readAhead) {
         // block, so where it stands in pivot order changes nothing. Only the
         // others are sorted; the lone ones follow them as the walk found them.
         const std::vector<bool> shares = SharesItsSize(list_);
-        std::vector<std::size_t> sharing;
+        std::vector<uint32_t> sharing; // 32-bit positions, as the sort keeps them
         sharing.reserve(static_cast<std::size_t>(std::count(shares.begin(), shares.end(), true)));
         for (std::size_t i = 0; i < list_.size(); ++i)
-            if (shares[i]) sharing.push_back(i);
+            if (shares[i]) sharing.push_back(static_cast<uint32_t>(i));
         sharing_ = sharing.size();
         const TSeekOptionsRec& o = run_.options;
         if (readAhead && !o.compareNames && o.scope == SearchScope::AllFiles) StartChecksumsAhead(sharing);
@@ -362,7 +362,7 @@ int32_t TFileSearch::ChecksumOf(std::size_t i) {
 // may be identical get the checksum the loop would have read, so the result
 // cannot change. The list's first `sharing` files are those files. A
 // run whose list is collected first and searched later starts them with the loop.
-void TFileSearch::StartChecksumsAhead(const std::vector<std::size_t>& files) {
+void TFileSearch::StartChecksumsAhead(const std::vector<uint32_t>& files) {
     // Groups of one size, in the order of their first file, each in list order.
     std::vector<uint32_t> bySize(files.size());
     std::iota(bySize.begin(), bySize.end(), uint32_t{0});
@@ -384,7 +384,7 @@ void TFileSearch::StartChecksumsAhead(const std::vector<std::size_t>& files) {
     // Stored names are relative to relBase when it is set, else whole paths.
     std::vector<std::string_view> names;
     names.reserve(files.size());
-    for (const std::size_t i : files) names.emplace_back(list_[i].name);
+    for (const uint32_t i : files) names.emplace_back(list_[i].name);
     ahead_ = std::make_unique<TChecksumAhead>(run_.relBase, names, std::move(order), std::move(groupEnds));
 }
 
@@ -501,8 +501,8 @@ int TFileSearch::Loop(bool similarity, TCandidateIndex::Kind kind) {
     // The checksums read ahead are those of the exact loop on contents alone.
     if (!byChecksum || o.compareNames || o.scope != SearchScope::AllFiles || !o.certainFile.empty()) DropAhead();
     else if (!ahead_ && sharing_ >= 2 && sharing_ <= n) {
-        std::vector<std::size_t> leading(sharing_);
-        std::iota(leading.begin(), leading.end(), std::size_t{0});
+        std::vector<uint32_t> leading(sharing_);
+        std::iota(leading.begin(), leading.end(), uint32_t{0});
         StartChecksumsAhead(leading);
         aheadIndex_.resize(sharing_);
         std::iota(aheadIndex_.begin(), aheadIndex_.end(), std::size_t{0});

@@ -94,7 +94,7 @@ private:
     bool NamesPass(std::size_t pivot, std::size_t cand) const;
     void AnnounceFingerprints(std::size_t pivot, const std::string& pivotFull, std::span<const std::size_t> candidates);
     Verdict ExactTests(std::size_t pivot, std::size_t cand, uint8_t& value);
-    void StartChecksumsAhead(const std::vector<std::size_t>& files);
+    void StartChecksumsAhead(const std::vector<uint32_t>& files);
     void DropAhead();
     int32_t ChecksumOf(std::size_t i);
     Verdict SimilarityTests(std::size_t pivot, std::size_t cand, uint8_t& value);

@@ -93,6 +93,33 @@ const TCollator& Collator() {
 // collation keys computed once per name, and puts them first; the others follow
 // in their order. With `from`, also tells where each sorted item stood before:
 // from[new] = old.
+// Sorts `order` (positions in items) by the names' collation keys, ties by
+// bytes. Offset is the type of the places in the key buffer.
+template <typename Offset, typename T, typename NameOf>
+void SortByKeys(const std::vector<T>& items, NameOf nameOf, std::vector<uint32_t>& order, std::size_t estimate) {
+    std::string keys;
+    keys.reserve(estimate);
+    std::vector<Offset> ends;
+    ends.reserve(order.size());
+    for (const uint32_t i : order) {
+        Collator().AppendKey(nameOf(items[i]), keys);
+        ends.push_back(static_cast<Offset>(keys.size()));
+    }
+    const auto key = [&](uint32_t r) {
+        const std::size_t begin = r == 0 ? 0 : ends[r - 1];
+        return std::string_view(keys.data() + begin, ends[r] - begin);
+    };
+    std::vector<uint32_t> rank(order.size());
+    std::iota(rank.begin(), rank.end(), uint32_t{0});
+    std::sort(rank.begin(), rank.end(), [&](uint32_t a, uint32_t b) {
+        const int c = key(a).compare(key(b));
+        if (c != 0) return c < 0;
+        return nameOf(items[order[a]]) < nameOf(items[order[b]]);
+    });
+    for (uint32_t& r : rank) r = order[r];
+    order.swap(rank);
+}
+
 template <typename T, typename NameOf>
 void SortByCollation(std::vector<T>& items, NameOf nameOf, std::vector<std::size_t>* from = nullptr,
                      const std::vector<bool>* chosen = nullptr) {
@@ -106,28 +133,11 @@ void SortByCollation(std::vector<T>& items, NameOf nameOf, std::vector<std::size
         // scripts: a key object per name would cost several times the key
         // itself, and growing the buffer would hold two copies of it.
         std::size_t estimate = 0;
-        for (const uint32_t i : order) estimate += nameOf(items[i]).size() * 5 / 4 + 4;
-        std::string keys;
-        keys.reserve(estimate);
-        std::vector<std::size_t> ends;
-        ends.reserve(order.size());
-        for (const uint32_t i : order) {
-            Collator().AppendKey(nameOf(items[i]), keys);
-            ends.push_back(keys.size());
-        }
-        const auto key = [&](uint32_t r) {
-            const std::size_t begin = r == 0 ? 0 : ends[r - 1];
-            return std::string_view(keys.data() + begin, ends[r] - begin);
-        };
-        std::vector<uint32_t> rank(order.size());
-        std::iota(rank.begin(), rank.end(), uint32_t{0});
-        std::sort(rank.begin(), rank.end(), [&](uint32_t a, uint32_t b) {
-            const int c = key(a).compare(key(b));
-            if (c != 0) return c < 0;
-            return nameOf(items[order[a]]) < nameOf(items[order[b]]);
-        });
-        for (uint32_t& r : rank) r = order[r];
-        order.swap(rank);
+        for (const uint32_t i : order) estimate += nameOf(items[i]).size() * 5 / 4 + 2;
+        // Keys run to a few times the estimate in the worst scripts: 32-bit places
+        // only where even that stays far below 4 GiB.
+        if (estimate < UINT32_MAX / 8) SortByKeys<uint32_t>(items, nameOf, order, estimate);
+        else SortByKeys<std::size_t>(items, nameOf, order, estimate);
     }
     if (from) from->assign(order.begin(), order.end());
     if (chosen)
