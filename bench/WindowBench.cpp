@@ -9,6 +9,7 @@
 #include "language/PhraseSystem.h"
 #include "language/ui/FormTranslation.h"
 #include "language/ui/MessageBoxes.h"
+#include "platform/MemoryTrim.h"
 #include "ui_MainWindow.h"
 #include "window/BusyImage.h"
 #include "window/MainWindow.h"
@@ -59,6 +60,7 @@ double HeapInUseMb() { return double(mallinfo2().uordblks) / (1024 * 1024); }
 } // namespace
 
 int main(int argc, char** argv) {
+    KeepLargeBlocksApart(); // as the window program does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
