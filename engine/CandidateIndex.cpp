@@ -181,7 +181,7 @@ TChecksumGroups::TChecksumGroups(const TFileList& list, std::size_t minGroup)
         if (place_[i] != NoPlace && list[i].rec.quickChecksum != 0) {
             nextUnknown_[place_[i]] = place_[i] + 1;
             if (list[i].rec.quickChecksum != Unreadable)
-                groups_[groupOfSize_[list[i].rec.size]].recent.push_back(place_[i]);
+                groups_[groupOfSize_[list[i].rec.size]].recent.emplace_back(list[i].rec.quickChecksum, place_[i]);
         }
     for (TGroup& g : groups_) Merge(g);
 }
@@ -196,7 +196,7 @@ uint32_t TChecksumGroups::NextUnknown(uint32_t place) {
 void TChecksumGroups::Merge(TGroup& g) {
     if (g.recent.empty()) return;
     const std::size_t old = g.known.size();
-    for (const uint32_t p : g.recent) g.known.emplace_back(list_[members_[p]].rec.quickChecksum, p);
+    g.known.insert(g.known.end(), g.recent.begin(), g.recent.end());
     g.recent.clear();
     g.recentLast = 0;
     std::sort(g.known.begin() + static_cast<std::ptrdiff_t>(old), g.known.end());
@@ -210,7 +210,7 @@ void TChecksumGroups::Known(std::size_t i) {
     const int32_t checksum = list_[i].rec.quickChecksum;
     if (checksum == 0 || checksum == Unreadable) return;
     TGroup& g = groups_[groupOfSize_.at(list_[i].rec.size)];
-    g.recent.push_back(place);
+    g.recent.emplace_back(checksum, place);
     g.recentLast = std::max(g.recentLast, place);
     // Merging costs the group's size; waiting for a square root's worth of new
     // files keeps both the merges and the scans of the short list cheap.
@@ -241,8 +241,8 @@ bool TChecksumGroups::Next(uint64_t size, int32_t checksum, std::size_t after, s
     if (known != g.known.end() && known->first == checksum) best = std::min(best, known->second);
     // While a pivot sweeps its size, the files it made known lie before `from`.
     if (g.recentLast >= from)
-        for (const uint32_t p : g.recent)
-            if (p >= from && p < best && list_[members_[p]].rec.quickChecksum == checksum) best = p;
+        for (const auto& [known, p] : g.recent)
+            if (known == checksum && p >= from && p < best) best = p;
     if (best >= g.end) return false;
     lastPlace_ = best;
     out = members_[best];

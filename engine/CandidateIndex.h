@@ -83,10 +83,10 @@ public:
 private:
     static constexpr uint32_t NoPlace = UINT32_MAX;
     struct TGroup {
-        uint32_t begin = 0, end = 0;                     // places of its files; `end` is its own end mark
-        std::vector<std::pair<int32_t, uint32_t>> known; // (checksum, place), sorted
-        std::vector<uint32_t> recent;                    // places known since the last merge
-        uint32_t recentLast = 0;                         // the latest of them
+        uint32_t begin = 0, end = 0;                      // places of its files; `end` is its own end mark
+        std::vector<std::pair<int32_t, uint32_t>> known;  // (checksum, place), sorted
+        std::vector<std::pair<int32_t, uint32_t>> recent; // (checksum, place) known since the last merge
+        uint32_t recentLast = 0;                          // the latest of them
     };
     uint32_t NextUnknown(uint32_t place);
     void Merge(TGroup& g);
