@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <unistd.h>
@@ -170,17 +171,14 @@ constexpr unsigned Background = 255;
 bool EmitRows(const QImage& image, IRowSink& sink) {
     const int w = image.width(), h = image.height();
     if (!sink.Begin(w, h)) return false;
-    std::vector<uint8_t> row(static_cast<std::size_t>(w) * 3);
+    // One byte of slack: a pixel is stored as four bytes, the fourth overwritten by the next.
+    std::vector<uint8_t> row(static_cast<std::size_t>(w) * 3 + 1);
     // RGB32 and ARGB32 keep each pixel as B, G, R, A bytes in memory on this
     // (little-endian) system.
     static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
     auto from32 = [&](const uchar* src) {
         uint8_t* dst = row.data();
-        for (int x = 0; x < w; ++x, src += 4, dst += 3) {
-            dst[0] = src[0];
-            dst[1] = src[1];
-            dst[2] = src[2];
-        }
+        for (int x = 0; x < w; ++x, src += 4, dst += 3) std::memcpy(dst, src, 4);
         sink.Row(row.data());
     };
     // Not premultiplied: c x a + background x (255 - a), divided by 255 and rounded.
