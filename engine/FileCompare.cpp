@@ -35,10 +35,8 @@ namespace {
 enum class Reading : uint8_t { Whole, Head };
 
 platform::TFileHandle OpenRegular(const std::string& path, struct stat& st, Reading reading = Reading::Whole) {
-    // O_NONBLOCK: a FIFO put where a file was must not hang the open.
-    platform::TFileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+    platform::TFileHandle file = platform::OpenRegularForReading(path, /*followLinks=*/false, st);
     if (!file) return file;
-    if (::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
     const auto size = static_cast<uint64_t>(st.st_size);
     // Only the head is read: without this the kernel would read ahead far past
     // it from a cold disk, mostly for files that turn out to differ.

@@ -36,8 +36,9 @@ bool TSectionReader::Init(const std::string& programPath) {
     // information): the file is read backwards in growing pieces until the
     // beginning mark shows, so a start from a cold cache reads little more
     // than the sections themselves.
-    uint64_t size = 0;
-    const platform::TFileHandle file = platform::OpenRegularForReading(programPath, /*followLinks=*/true, size);
+    struct stat st {};
+    const platform::TFileHandle file = platform::OpenRegularForReading(programPath, /*followLinks=*/true, st);
+    const auto size = static_cast<uint64_t>(st.st_size);
     if (!file || size == 0) return false;
     const std::string marker = Marker(sections::kBeginningMark);
     std::string tail;

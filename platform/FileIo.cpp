@@ -76,25 +76,24 @@ bool ReadStatSize(int fd, uint64_t size, uint64_t limit, std::string& bytes) {
 
 } // namespace
 
-TFileHandle OpenRegularForReading(const std::string& path, bool followLinks, uint64_t& size) {
+TFileHandle OpenRegularForReading(const std::string& path, bool followLinks, struct stat& st) {
     // O_NONBLOCK keeps a FIFO from blocking the open; the type is checked on the handle.
-    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (followLinks ? 0 : O_NOFOLLOW);
+    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (followLinks ? 0 : O_NOFOLLOW);
     TFileHandle file(::open(path.c_str(), flags));
     if (!file) return file;
-    struct stat st {};
     if (::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
         errno = EINVAL;
         return {};
     }
-    size = static_cast<uint64_t>(st.st_size);
     return file;
 }
 
 ReadFileResult ReadFileContents(const std::string& path, const TReadFileOptions& options, std::string& bytes) {
     bytes.clear();
-    uint64_t size = 0;
-    const TFileHandle file = OpenRegularForReading(path, options.followLinks, size);
+    struct stat st {};
+    const TFileHandle file = OpenRegularForReading(path, options.followLinks, st);
     if (!file) return errno == ENOENT || errno == ENOTDIR ? ReadFileResult::Missing : ReadFileResult::Error;
+    const auto size = static_cast<uint64_t>(st.st_size);
     if ((options.refuseEmpty && size == 0) || (options.sizeLimit > 0 && size >= options.sizeLimit))
         return ReadFileResult::Error;
     const bool ok = options.extent == ReadExtent::ToEnd ? ReadToEnd(file.Get(), options.readLimit, bytes)

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <sys/stat.h>
 
 namespace platform {
 
@@ -34,10 +35,11 @@ struct TReadFileOptions {
     uint64_t readLimit = 0;
 };
 
-// Opens a regular file for reading and tells its size. Empty for anything else
+// Opens a regular file for reading; st gets its status. Empty for anything else
 // (errno EINVAL) or when the open fails (errno from the open); the open never
 // blocks on a FIFO, and a final symbolic link is refused unless followLinks.
-TFileHandle OpenRegularForReading(const std::string& path, bool followLinks, uint64_t& size);
+// Every reader of files goes through here.
+TFileHandle OpenRegularForReading(const std::string& path, bool followLinks, struct stat& st);
 
 // Reads a regular file whole into bytes (emptied on any failure). A FIFO,
 // device or folder is an error, and the open never blocks on a FIFO. Missing

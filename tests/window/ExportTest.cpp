@@ -11,6 +11,7 @@
 #include "window/SettingsFile.h"
 
 #include "tests/support/TempTree.h"
+#include "tests/window/WindowTest.h"
 #include <QApplication>
 #include <QClipboard>
 #include <QListView>
@@ -34,22 +35,12 @@ namespace fs = std::filesystem;
 constexpr time_t Written = 1709647650;
 const std::string Foreign = "c/\xD0\x96\xE2\x82\xAC\xC3\xA9.txt"; // Ж is not in Windows-1252, € and é are
 
-struct TBox {
-    QString text;
-    MsgKind kind;
-};
-
-class ExportTest : public ::testing::Test {
+class ExportTest : public TWindowTest {
 protected:
+    ExportTest() { answer = mrNo; }
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        SetSettingsFileForTests(dir.filePath("settings.ini"));
-        window = std::make_unique<TMainWindow>();
-        window->SetProgramLanguageAndRefresh("DE");
-        SetMessageBoxScript([this](const QString& text, MsgKind kind, unsigned) {
-            boxes.push_back({text, kind});
-            return answer;
-        });
+        TWindowTest::SetUp();
+        if (HasFatalFailure()) return;
         root = QDir(dir.path()).canonicalPath().toStdString() + "/";
         TExportController& e = window->Export();
         e.askFileName = [this](int& filterIndex) {
@@ -67,11 +58,6 @@ protected:
         e.openFile = [this](const std::string& path) { opened.push_back(path); };
         window->show();
     }
-    void TearDown() override {
-        SetMessageBoxScript({});
-        window.reset();
-    }
-
     void Write(const std::string& rel, const std::string& bytes) {
         fs::create_directories(fs::path(root + rel).parent_path());
         std::ofstream(root + rel, std::ios::binary) << bytes;
@@ -100,11 +86,7 @@ protected:
         window->Form().SaveAs1->trigger();
     }
 
-    QTemporaryDir dir;
     std::string root;
-    std::unique_ptr<TMainWindow> window;
-    std::vector<TBox> boxes;
-    int answer = mrNo;
     std::vector<std::pair<QString, int>> choices;
     std::vector<int> offered;
     std::string program;

@@ -10,6 +10,8 @@
 #include "ui_MainWindow.h"
 #include "window/SettingsFile.h"
 
+#include "tests/window/WindowTest.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QListView>
@@ -24,22 +26,11 @@
 
 namespace {
 
-struct Box {
-    QString text;
-    MsgKind kind;
-};
-
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public TWindowTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        SetSettingsFileForTests(dir.filePath("settings.ini"));
-        window = std::make_unique<TMainWindow>();
-        window->SetProgramLanguageAndRefresh("DE");
-        SetMessageBoxScript([this](const QString& text, MsgKind kind, unsigned) {
-            boxes.push_back({text, kind});
-            return answer;
-        });
+        TWindowTest::SetUp();
+        if (HasFatalFailure()) return;
         SetFolderBrowseScript([this](const QString&, const QString&) {
             ++browses;
             return QString();
@@ -47,9 +38,8 @@ protected:
         root = QDir(dir.path()).canonicalPath() + "/";
     }
     void TearDown() override {
-        SetMessageBoxScript({});
         SetFolderBrowseScript({});
-        window.reset();
+        TWindowTest::TearDown();
     }
 
     void Write(const QString& rel, const std::string& bytes) {
@@ -71,11 +61,7 @@ protected:
         return rows;
     }
 
-    QTemporaryDir dir;
     QString root;
-    std::unique_ptr<TMainWindow> window;
-    std::vector<Box> boxes;
-    int answer = mrOk;
     int browses = 0;
 };
 
@@ -141,7 +127,7 @@ TEST_F(MainWindowTest, NestedFoldersAskAndEqualFoldersAreDropped) {
     boxes.clear();
     RunAndWait();
     EXPECT_FALSE(U().FolderTwoCheckBox->isChecked());
-    for (const Box& b : boxes) EXPECT_FALSE(b.text.contains("Unterordner")) << b.text.toStdString();
+    for (const TBox& b : boxes) EXPECT_FALSE(b.text.contains("Unterordner")) << b.text.toStdString();
 }
 
 TEST_F(MainWindowTest, CertainFileRules) {
