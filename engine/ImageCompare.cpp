@@ -23,9 +23,42 @@
 #include <new>
 #include <thread>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace imagecompare {
 
 namespace {
+
+// The sum of n bytes. A fingerprint sums every byte of a photo, so this is
+// where a pixel search spends what decoding leaves.
+uint64_t ByteSum(const uint8_t* p, std::size_t n) {
+    uint64_t sum = 0;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    if (n >= 16) {
+        const __m128i zero = _mm_setzero_si128();
+        __m128i acc = zero;
+        for (; i + 16 <= n; i += 16)
+            acc = _mm_add_epi64(acc, _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), zero));
+        if (i < n) {
+            // The last 16 bytes, those counted already masked off.
+            alignas(16) static constexpr uint8_t Masks[32] = {
+                0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+                0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+            const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16));
+            const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Masks + (n - i)));
+            acc = _mm_add_epi64(acc, _mm_sad_epu8(_mm_and_si128(last, keep), zero));
+            i = n;
+        }
+        sum = static_cast<uint64_t>(_mm_cvtsi128_si64(acc)) +
+              static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(acc, acc)));
+    }
+#endif
+    for (; i < n; ++i) sum += p[i];
+    return sum;
+}
 
 TFingerprint WithHeader(int32_t c, int32_t d, int32_t w, int32_t h) {
     TFingerprint f(HeaderSize + static_cast<std::size_t>(std::max(c, 0)) * static_cast<std::size_t>(std::max(d, 0)));
@@ -117,7 +150,7 @@ public:
             left += ex_;
         }
         colStart_[static_cast<std::size_t>(c_)] = std::min(static_cast<int32_t>(left), w);
-        columnSums_.assign(static_cast<std::size_t>(w), 0);
+        columnSums_.assign(static_cast<std::size_t>(c_), 0);
         print_ = WithHeader(c_, d_, w, h);
         out_ = print_.data() + HeaderSize;
         NextOutputRow();
@@ -136,8 +169,9 @@ public:
             ++sourceRow_;
             return;
         }
-        for (int32_t sx = 0; sx < w_; ++sx, row += 3)
-            columnSums_[static_cast<std::size_t>(sx)] += unsigned(row[0]) + row[1] + row[2];
+        for (std::size_t x = 0; x < static_cast<std::size_t>(c_); ++x)
+            columnSums_[x] += ByteSum(row + 3 * std::size_t(colStart_[x]),
+                                      3 * std::size_t(std::max(colStart_[x + 1] - colStart_[x], 0)));
         ++sourceRow_;
         EmitFinishedRows();
     }
@@ -163,8 +197,7 @@ private:
         for (int32_t x = 0; x < c_; ++x) {
             const int32_t x0 = colStart_[static_cast<std::size_t>(x)];
             const int32_t x1 = colStart_[static_cast<std::size_t>(x) + 1];
-            uint64_t sum = 0;
-            for (int32_t sx = x0; sx < x1; ++sx) sum += columnSums_[static_cast<std::size_t>(sx)];
+            const uint64_t sum = columnSums_[static_cast<std::size_t>(x)];
             const uint64_t count = rows * static_cast<uint64_t>(std::max(x1 - x0, 0));
             *out_++ = count == 0 ? 0 : static_cast<uint8_t>(sum / (3 * count));
         }
@@ -179,7 +212,7 @@ private:
     TFingerprint print_;
     uint8_t* out_ = nullptr;
     std::vector<int32_t> colStart_;
-    // Per output row, the B + G + R sums of each source column over the row's source rows.
+    // Per output row, the B + G + R sums of each output column over the row's source rows.
     std::vector<uint64_t> columnSums_;
     int32_t outRow_ = 0, sourceRow_ = 0, y0_ = 0, y1_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "engine/ImageDecoder.h"
 
 #include "engine/FileCompare.h"
+#include "engine/JpegRows.h"
 #include "platform/PathUtil.h"
 
 #include <QFile>
@@ -160,6 +161,18 @@ int64_t DecodeEstimate(const QImageReader& reader, int sinkBytesPerPixel) {
     return int64_t(size.width()) * int64_t(size.height()) * (images * bytesPerPixel + sinkBytesPerPixel);
 }
 
+// The decoders refuse a picture whose decoded image would exceed the allocation
+// limit; the row-wise path keeps to the same limit, so the same pictures load.
+bool WithinAllocationLimit(int64_t width, int64_t height, int64_t bitsPerPixel) {
+    const int64_t bytesPerLine = ((width * bitsPerPixel + 31) >> 5) << 2;
+    if (bytesPerLine * height > int64_t(AllocationLimitMb) << 20) {
+        qWarning("QImageIOHandler: Rejecting image as it exceeds the current allocation limit of %i megabytes",
+                 AllocationLimitMb);
+        return false;
+    }
+    return true;
+}
+
 // What shows through transparent parts: white, as on a sheet of paper. Fixed,
 // so that pictures that look the same give the same pixels whatever colours
 // their transparent parts keep.
@@ -241,6 +254,20 @@ bool Decode(const std::string& path, IRowSink& sink, int sinkBytesPerPixel) {
     // Pictures are taken the right way up, as their orientation tag says and
     // as viewers show them.
     reader.setAutoTransform(true);
+    try {
+        // A photo the right way up is decoded a row at a time, without a whole image.
+        if ((reader.format() == "jpeg" || reader.format() == "jpg") &&
+            reader.transformation() == QImageIOHandler::TransformationNone) {
+            TJpegRows jpeg(file.handle());
+            if (jpeg.ReadHeader()) {
+                if (!WithinAllocationLimit(jpeg.Width(), jpeg.Height(), jpeg.Grey() ? 8 : 32)) return false;
+                const TBudgetHold hold(jpeg.WorkingBytes() + int64_t(jpeg.Width()) * jpeg.Height() * sinkBytesPerPixel);
+                return jpeg.Decode(sink);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     QImage& image = decodeCache.image;
     // An image the decoder cannot reuse would be held beside the new one.
     if (!image.isNull() && (image.size() != reader.size() || image.format() != reader.imageFormat()))

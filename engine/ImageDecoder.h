@@ -4,7 +4,8 @@
 // Pictures come the right way up as their orientation tag says, with
 // transparent parts laid over white.
 //
-// Decoding a picture needs its whole decoded image in memory, and a small file
+// Decoding a picture needs its whole decoded image in memory (JPEG photos that
+// need no turning excepted: they are decoded a row at a time), and a small file
 // can declare a huge picture. The threads that decode therefore share one
 // memory budget: a decode first reserves what the picture's header says it
 // will need and waits while the others hold too much of the budget; a picture

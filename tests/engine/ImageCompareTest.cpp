@@ -76,27 +76,43 @@ TEST(Reduce, GreyValuesOfASmallPicture) {
 }
 
 TEST(Reduce, AreaAveragesFollowTheSourceAreas) {
-    // 1000 x 1005: columns in steps of 5, rows in steps of 5.025; one channel carries
-    // the value, so a grey value is the area's sum div (3 x pixels).
-    const TBitmap24 bmp = MakeBitmap(1000, 1005, [](int x, int y, uint8_t& b, uint8_t& g, uint8_t& r) {
-        b = static_cast<uint8_t>(x % 251);
-        g = static_cast<uint8_t>((y * 3) % 256);
-        r = 0;
-    });
-    const TFingerprint f = Reduce(bmp);
-    ASSERT_EQ(Field(f, 0), 200);
-    ASSERT_EQ(Field(f, 1), 200);
-    auto expected = [&](int ox, int oy) {
-        double top = 0;
-        for (int i = 0; i < oy; ++i) top += 1005.0 / 200;
-        const int y0 = static_cast<int>(top), y1 = static_cast<int>(top + 1005.0 / 200);
-        uint64_t sum = 0, n = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = 5 * ox; x < 5 * ox + 5; ++x, ++n) sum += x % 251 + (y * 3) % 256;
-        return static_cast<uint8_t>(sum / (3 * n));
-    };
-    for (int oy : {0, 1, 7, 100, 198})
-        for (int ox : {0, 49, 50, 199}) EXPECT_EQ(f[HeaderSize + oy * 200 + ox], expected(ox, oy)) << ox << "," << oy;
+    // A grey value is its area's B + G + R sum div (3 x pixels). The widths give
+    // areas of 5, 6, 10 and 32 pixels across (15 to 96 bytes of a row) and one
+    // uneven split, so sums of whole and partial 16-byte pieces are all met.
+    const struct { int w, h; } sizes[] = {{1000, 1005}, {1200, 210}, {2000, 333}, {6400, 200}, {2003, 419}};
+    for (const auto [w, h] : sizes) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        auto channel = [](int x, int y, int c) {
+            return static_cast<uint8_t>((x * 37 + y * 101 + c * 59) * 2654435761u >> 24);
+        };
+        const TBitmap24 bmp = MakeBitmap(w, h, [&](int x, int y, uint8_t& b, uint8_t& g, uint8_t& r) {
+            b = channel(x, y, 0);
+            g = channel(x, y, 1);
+            r = channel(x, y, 2);
+        });
+        const TFingerprint f = Reduce(bmp);
+        const int c = Field(f, 0), d = Field(f, 1);
+        ASSERT_EQ(c, 200);
+        // Area edges: truncated running sums of the exact steps.
+        auto edges = [](int from, int to) {
+            std::vector<int> e;
+            double at = 0;
+            for (int i = 0; i <= to; ++i, at += double(from) / to) e.push_back(std::min(static_cast<int>(at), from));
+            return e;
+        };
+        const std::vector<int> xs = edges(w, c), ys = edges(h, d);
+        int wrong = 0;
+        for (int oy = 0; oy < d; ++oy)
+            for (int ox = 0; ox < c; ++ox) {
+                uint64_t sum = 0, n = 0;
+                for (int y = ys[oy]; y < ys[oy + 1]; ++y)
+                    for (int x = xs[ox]; x < xs[ox + 1]; ++x, ++n)
+                        sum += channel(x, y, 0) + channel(x, y, 1) + channel(x, y, 2);
+                if (f[HeaderSize + static_cast<std::size_t>(oy * c + ox)] != static_cast<uint8_t>(sum / (3 * n)))
+                    ++wrong;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 TEST(PixelSimilarity, Cases) {

@@ -1,11 +1,15 @@
 // Picture loading through the real decoders, on files made by the tests.
 #include "tests/support/Pictures.h"
 
+#include "engine/FileCompare.h"
 #include "engine/ImageCompare.h"
 #include "engine/ImageDecoder.h"
+#include "engine/JpegRows.h"
 #include "tests/support/TempTree.h"
 
 #include <gtest/gtest.h>
+
+#include <QImageReader>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -17,6 +21,9 @@
 #include <filesystem>
 #include <future>
 #include <thread>
+
+#include <cstdio> // before jpeglib.h
+#include <jpeglib.h>
 
 using namespace imagedecoder;
 
@@ -97,6 +104,77 @@ long PeakRssKb() {
     return u.ru_maxrss;
 }
 
+// How a JPEG is laid out: the variations cameras, scanners and editors write.
+struct TJpegLayout {
+    const char* name;
+    int width, height;
+    int components;       // 1 grey, 3 colour, 4 CMYK
+    int hSample, vSample; // of the first component; the others 1 x 1
+    bool rgb;             // colour stored as RGB, without the YCbCr transform
+    bool progressive;
+    int restartRows;
+};
+
+// Encodes a photo-like picture with the JPEG library itself.
+std::string EncodedJpeg(const TJpegLayout& l) {
+    const QImage img = PhotoLike(l.width, l.height, 11);
+    jpeg_compress_struct info{};
+    jpeg_error_mgr err{};
+    info.err = jpeg_std_error(&err);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = static_cast<JDIMENSION>(l.width);
+    info.image_height = static_cast<JDIMENSION>(l.height);
+    info.input_components = l.components;
+    info.in_color_space = l.components == 1 ? JCS_GRAYSCALE : l.components == 4 ? JCS_CMYK : JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 85, TRUE);
+    if (l.rgb) jpeg_set_colorspace(&info, JCS_RGB);
+    if (l.components == 4) info.write_Adobe_marker = TRUE;
+    info.comp_info[0].h_samp_factor = l.hSample;
+    info.comp_info[0].v_samp_factor = l.vSample;
+    for (int c = 1; c < info.num_components; ++c) info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+    if (l.progressive) jpeg_simple_progression(&info);
+    info.restart_in_rows = l.restartRows;
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(static_cast<std::size_t>(l.width * l.components));
+    while (info.next_scanline < info.image_height) {
+        const auto* px = reinterpret_cast<const QRgb*>(img.constScanLine(static_cast<int>(info.next_scanline)));
+        for (int x = 0; x < l.width; ++x) {
+            JSAMPLE* p = &row[static_cast<std::size_t>(x * l.components)];
+            if (l.components == 1) p[0] = static_cast<JSAMPLE>(qGray(px[x]));
+            else if (l.components == 3) p[0] = qRed(px[x]), p[1] = qGreen(px[x]), p[2] = qBlue(px[x]);
+            else p[0] = qRed(px[x]), p[1] = qGreen(px[x]), p[2] = qBlue(px[x]), p[3] = 200;
+        }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::string jpeg(reinterpret_cast<const char*>(out), size);
+    std::free(out);
+    return jpeg;
+}
+
+// The plugin's own decoding of a file, as B, G, R rows.
+TBitmap24 PluginPixels(const std::string& path) {
+    QImageReader reader(QString::fromStdString(path));
+    reader.setAutoTransform(true);
+    const QImage img = reader.read().convertToFormat(QImage::Format_RGB32);
+    TBitmap24 bmp;
+    bmp.width = img.width();
+    bmp.height = img.height();
+    bmp.bytes.resize(bmp.Stride() * static_cast<std::size_t>(bmp.height));
+    for (int y = 0; y < img.height(); ++y) {
+        const auto* px = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        uint8_t* out = bmp.Row(y);
+        for (int x = 0; x < img.width(); ++x, out += 3)
+            out[0] = qBlue(px[x]), out[1] = qGreen(px[x]), out[2] = qRed(px[x]);
+    }
+    return bmp;
+}
 } // namespace
 
 TEST(ImageDecoder, ImageExtensions) {
@@ -277,6 +355,48 @@ TEST(ImageDecoder, HostileFilesGiveNoneQuickly) {
     EXPECT_LT(PeakRssKb() - before, 200 * 1024) << "KB more at peak";
     // The real picture behind the link loads by its own name.
     EXPECT_TRUE(LoadBitmap(tree.Path("real.png")).has_value());
+}
+
+TEST(ImageDecoder, JpegRowsAreThePluginsPixels) {
+    // Photos are decoded a row at a time, not by the plugin: every layout must
+    // give the plugin's pixels exactly, cut-off files and odd sizes included.
+    // CMYK and turned pictures are left to the plugin and must still load.
+    const TJpegLayout layouts[] = {
+        {"420.jpg", 61, 47, 3, 2, 2, false, false, 0},  {"422.jpg", 64, 48, 3, 2, 1, false, false, 0},
+        {"444.jpg", 33, 17, 3, 1, 1, false, false, 0},  {"440.jpg", 40, 30, 3, 1, 2, false, false, 0},
+        {"411.jpg", 70, 9, 3, 4, 1, false, false, 0},   {"grey.jpg", 45, 31, 1, 1, 1, false, true, 0},
+        {"prog.jpg", 80, 60, 3, 2, 2, false, true, 2},  {"restart.jpg", 50, 70, 3, 2, 2, false, false, 1},
+        {"rgb.jpg", 23, 19, 3, 1, 1, true, false, 0},   {"tiny.jpg", 1, 1, 3, 2, 2, false, false, 0},
+        {"cmyk.jpg", 30, 20, 4, 1, 1, false, false, 0},
+    };
+    TTempTree tree;
+    for (const TJpegLayout& l : layouts) {
+        const std::string jpeg = EncodedJpeg(l);
+        const std::pair<std::string, std::string> files[] = {
+            {l.name, jpeg}, {std::string("cut-") + l.name, jpeg.substr(0, jpeg.size() * 2 / 3)}};
+        for (const auto& [name, bytes] : files) {
+            SCOPED_TRACE(name);
+            const std::string path = tree.Write(name, bytes);
+            const TBitmap24 expected = PluginPixels(path);
+            const std::optional<TBitmap24> bmp = LoadBitmap(path);
+            // A cut inside the header is no picture for either.
+            ASSERT_EQ(bmp.has_value(), expected.width > 0);
+            if (!bmp) continue;
+            EXPECT_EQ(bmp->width, expected.width);
+            EXPECT_EQ(bmp->height, expected.height);
+            EXPECT_TRUE(bmp->bytes == expected.bytes);
+        }
+        // The row-wise path takes every layout but CMYK.
+        const platform::TFileHandle handle = filecompare::OpenRegularFile(tree.Path(l.name));
+        TJpegRows rows(handle.Get());
+        EXPECT_EQ(rows.ReadHeader(), l.components != 4);
+    }
+    // Turned by its tag: the plugin turns it, the pixels are the same.
+    const std::string path = tree.Write("turned.jpg", WithOrientation(EncodedJpeg(layouts[0]), 6));
+    const std::optional<TBitmap24> bmp = LoadBitmap(path);
+    ASSERT_TRUE(bmp.has_value());
+    EXPECT_EQ(bmp->width, 47);
+    EXPECT_TRUE(bmp->bytes == PluginPixels(path).bytes);
 }
 
 TEST(ImageDecoder, TruncatedJpegIsTheDecodersCall) {
