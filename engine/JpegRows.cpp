@@ -130,8 +130,12 @@ bool TJpegRows::Decode(IRowSink& sink) {
     TState& s = *s_;
     if (setjmp(s.failed)) return false;
     if (!sink.Begin(Width(), Height())) return false;
-    JSAMPARRAY row =
-        (*s.info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&s.info), JPOOL_IMAGE, s.info.output_width * 3, 1);
+    // The row starts off the 16-byte grid: into an aligned row the library's
+    // colour conversion writes past the caches, and the sink reads it back
+    // from memory.
+    JSAMPARRAY rows = (*s.info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&s.info), JPOOL_IMAGE,
+                                                  s.info.output_width * 3 + 16, 1);
+    JSAMPROW row[1] = {rows[0] + 1};
     jpeg_start_decompress(&s.info);
     while (s.info.output_scanline < s.info.output_height) {
         jpeg_read_scanlines(&s.info, row, 1);
