@@ -109,22 +109,31 @@ int32_t QuickChecksum(TCompareBuffers& buffers, const std::string& path) {
 }
 
 TChecksumAhead::TChecksumAhead(std::string base, const std::vector<std::string_view>& names,
-                               std::vector<std::size_t> order, std::vector<std::size_t> groupEnds)
+                               std::vector<uint32_t> order, std::vector<uint32_t> groupEnds)
     : base_(std::move(base)), state_(new std::atomic<uint8_t>[names.size()]), value_(names.size(), 0) {
     for (std::size_t i = 0; i < names.size(); ++i) state_[i].store(Caller, std::memory_order_relaxed);
     std::size_t bytes = 0;
     for (const std::string_view n : names) bytes += n.size();
     // Past 32-bit places the caller reads every file itself.
     if (bytes >= UINT32_MAX || names.size() >= UINT32_MAX) return;
-    names_.reserve(bytes);
-    nameEnds_.reserve(names.size());
+    folderOf_.reserve(names.size());
+    leafEnds_.reserve(names.size());
     for (const std::string_view n : names) {
-        names_ += n;
-        nameEnds_.push_back(static_cast<uint32_t>(names_.size()));
+        const std::size_t cut = n.rfind('/') + 1; // 0 without a folder
+        const std::string_view folder = n.substr(0, cut);
+        if (folderEnds_.empty() || folder != Folder(folderOf_.size() - 1)) {
+            folders_ += folder;
+            folderEnds_.push_back(static_cast<uint32_t>(folders_.size()));
+        }
+        folderOf_.push_back(static_cast<uint32_t>(folderEnds_.size() - 1));
+        leaves_ += n.substr(cut);
+        leafEnds_.push_back(static_cast<uint32_t>(leaves_.size()));
     }
-    order_.assign(order.begin(), order.end());
-    std::vector<std::size_t>().swap(order);
-    groupEnds_.assign(groupEnds.begin(), groupEnds.end());
+    folders_.shrink_to_fit();
+    leaves_.shrink_to_fit();
+    folderEnds_.shrink_to_fit();
+    order_ = std::move(order);
+    groupEnds_ = std::move(groupEnds);
     if (groupEnds_.empty() || groupEnds_.back() != order_.size()) groupEnds_.push_back(uint32_t(order_.size()));
     for (const uint32_t i : order_) state_[i].store(Free, std::memory_order_relaxed);
     try {
@@ -141,9 +150,17 @@ std::vector<std::string_view> Views(const std::vector<std::string>& paths) { ret
 
 } // namespace
 
-TChecksumAhead::TChecksumAhead(const std::vector<std::string>& paths, std::vector<std::size_t> order,
-                               std::vector<std::size_t> groupEnds)
+TChecksumAhead::TChecksumAhead(const std::vector<std::string>& paths, std::vector<uint32_t> order,
+                               std::vector<uint32_t> groupEnds)
     : TChecksumAhead(std::string(), Views(paths), std::move(order), std::move(groupEnds)) {}
+
+std::string TChecksumAhead::PathOf(std::size_t i) const {
+    const std::string_view folder = Folder(i), leaf = Leaf(i);
+    std::string path;
+    path.reserve(base_.size() + folder.size() + leaf.size());
+    path.append(base_).append(folder).append(leaf);
+    return path;
+}
 
 TChecksumAhead::~TChecksumAhead() {
     stop_.store(true, std::memory_order_relaxed);

@@ -64,34 +64,45 @@ public:
     // The files are named by index: file i is base + names[i]. The helper reads
     // those in `order`, in that order, and no others. groupEnds: where each
     // group ends in order (ascending); none means one group.
-    TChecksumAhead(std::string base, const std::vector<std::string_view>& names, std::vector<std::size_t> order,
-                   std::vector<std::size_t> groupEnds = {});
+    TChecksumAhead(std::string base, const std::vector<std::string_view>& names, std::vector<uint32_t> order,
+                   std::vector<uint32_t> groupEnds = {});
     // The same with whole paths.
-    TChecksumAhead(const std::vector<std::string>& paths, std::vector<std::size_t> order,
-                   std::vector<std::size_t> groupEnds = {});
+    TChecksumAhead(const std::vector<std::string>& paths, std::vector<uint32_t> order,
+                   std::vector<uint32_t> groupEnds = {});
     ~TChecksumAhead();
     TChecksumAhead(const TChecksumAhead&) = delete;
     TChecksumAhead& operator=(const TChecksumAhead&) = delete;
     // The checksum of file i, or nullopt when the caller is to read it itself.
     std::optional<int32_t> Take(std::size_t i);
     const std::string& Base() const { return base_; }
-    // Empty when the helper could not take the files on.
-    std::string_view Name(std::size_t i) const {
-        if (i >= nameEnds_.size()) return {};
-        const std::size_t begin = i == 0 ? 0 : nameEnds_[i - 1];
-        return std::string_view(names_).substr(begin, nameEnds_[i] - begin);
+    // True when file i is base + name; never when the helper could not take the files on.
+    bool HasName(std::size_t i, std::string_view name) const {
+        if (i >= leafEnds_.size()) return false;
+        const std::string_view folder = Folder(i), leaf = Leaf(i);
+        return name.size() == folder.size() + leaf.size() && name.starts_with(folder) && name.ends_with(leaf);
     }
 
 private:
     enum State : uint8_t { Free, Reading, Ready, Caller };
     void Work();
     void Publish(std::size_t i, int32_t value);
-    std::string PathOf(std::size_t i) const { return base_ + std::string(Name(i)); }
+    std::string_view Folder(std::size_t i) const {
+        const uint32_t f = folderOf_[i];
+        const std::size_t begin = f == 0 ? 0 : folderEnds_[f - 1];
+        return std::string_view(folders_).substr(begin, folderEnds_[f] - begin);
+    }
+    std::string_view Leaf(std::size_t i) const {
+        const std::size_t begin = i == 0 ? 0 : leafEnds_[i - 1];
+        return std::string_view(leaves_).substr(begin, leafEnds_[i] - begin);
+    }
+    std::string PathOf(std::size_t i) const;
 
-    // The names in one buffer: a string per file would cost twice as much.
+    // The names in buffers, a folder once for all its files that follow one
+    // another: a string per file would cost three times as much.
     std::string base_;
-    std::string names_;
-    std::vector<uint32_t> nameEnds_;          // 32 bits: half the memory, and checked to suffice
+    std::string folders_, leaves_;
+    std::vector<uint32_t> folderEnds_; // 32 bits: half the memory, and checked to suffice
+    std::vector<uint32_t> folderOf_, leafEnds_;
     std::vector<uint32_t> order_, groupEnds_; // read by the helper only once it runs
     std::unique_ptr<std::atomic<uint8_t>[]> state_;
     std::vector<int32_t> value_;

@@ -235,14 +235,13 @@ bool TFileSearch::OrderList(bool readAhead) {
         sharing_ = sharing.size();
         const TSeekOptionsRec& o = run_.options;
         if (readAhead && !o.compareNames && o.scope == SearchScope::AllFiles) StartChecksumsAhead(sharing);
-        std::vector<std::size_t> from;
+        std::vector<uint32_t> from;
         SortFileList(list_, ahead_ ? &from : nullptr, &shares);
         // The helper knows the files by their place among the sharing ones,
         // which are in walk order there.
-        aheadIndex_.resize(from.size());
-        for (std::size_t k = 0; k < from.size(); ++k)
-            aheadIndex_[k] =
-                static_cast<std::size_t>(std::lower_bound(sharing.begin(), sharing.end(), from[k]) - sharing.begin());
+        for (uint32_t& k : from)
+            k = static_cast<uint32_t>(std::lower_bound(sharing.begin(), sharing.end(), k) - sharing.begin());
+        aheadIndex_ = std::move(from);
         return true;
     }
     SortFileList(list_);
@@ -348,7 +347,7 @@ int32_t TFileSearch::ChecksumOf(std::size_t i) {
     if (ahead_ && i < aheadIndex_.size()) {
         // Only for the file it was read from, should the list have changed since.
         const std::size_t k = aheadIndex_[i];
-        if (ahead_->Base() == run_.relBase && ahead_->Name(k) == list_[i].name)
+        if (ahead_->Base() == run_.relBase && ahead_->HasName(k, list_[i].name))
             if (const std::optional<int32_t> made = ahead_->Take(k)) return *made;
     }
     return QuickChecksum(buffers_, FullPath(list_[i]));
@@ -372,13 +371,13 @@ void TFileSearch::StartChecksumsAhead(const std::vector<uint32_t>& files) {
     for (std::size_t r = 0; r < bySize.size(); ++r)
         if (r == 0 || sizeOf(bySize[r]) != sizeOf(bySize[r - 1])) runs.emplace_back(bySize[r], r);
     std::sort(runs.begin(), runs.end());
-    std::vector<std::size_t> order, groupEnds;
+    std::vector<uint32_t> order, groupEnds;
     order.reserve(files.size());
     groupEnds.reserve(runs.size());
     for (const auto& [first, start] : runs) {
         const uint64_t size = sizeOf(first);
         for (std::size_t r = start; r < bySize.size() && sizeOf(bySize[r]) == size; ++r) order.push_back(bySize[r]);
-        groupEnds.push_back(order.size());
+        groupEnds.push_back(static_cast<uint32_t>(order.size()));
     }
     std::vector<uint32_t>().swap(bySize);
     // Stored names are relative to relBase when it is set, else whole paths.
@@ -500,12 +499,12 @@ int TFileSearch::Loop(bool similarity, TCandidateIndex::Kind kind) {
     checksums_.reset(byChecksum ? new TChecksumGroups(list_, ChecksumGroupMin) : nullptr);
     // The checksums read ahead are those of the exact loop on contents alone.
     if (!byChecksum || o.compareNames || o.scope != SearchScope::AllFiles || !o.certainFile.empty()) DropAhead();
-    else if (!ahead_ && sharing_ >= 2 && sharing_ <= n) {
+    else if (!ahead_ && sharing_ >= 2 && sharing_ <= n && sharing_ < UINT32_MAX) {
         std::vector<uint32_t> leading(sharing_);
         std::iota(leading.begin(), leading.end(), uint32_t{0});
         StartChecksumsAhead(leading);
         aheadIndex_.resize(sharing_);
-        std::iota(aheadIndex_.begin(), aheadIndex_.end(), std::size_t{0});
+        std::iota(aheadIndex_.begin(), aheadIndex_.end(), uint32_t{0});
     }
     const bool pureNameSearch = !similarity && o.compareNames && !o.compareContents && !o.identSizeRequired;
     const int phrase = StatusPhrase(similarity);

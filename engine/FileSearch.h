@@ -124,7 +124,7 @@ private:
     std::vector<bool> laterPath_;
     std::unique_ptr<TChecksumGroups> checksums_;         // exact search only
     std::unique_ptr<filecompare::TChecksumAhead> ahead_; // exact search of contents alone
-    std::vector<std::size_t> aheadIndex_;                // ahead_'s index of a list position
+    std::vector<uint32_t> aheadIndex_;                   // ahead_'s index of a list position
     std::size_t sharing_ = 0;                            // leading files of the list that share their size with another
     TSkipCounts skipped_;
     std::u16string comparePrefix_;

@@ -121,7 +121,7 @@ void SortByKeys(const std::vector<T>& items, NameOf nameOf, std::vector<uint32_t
 }
 
 template <typename T, typename NameOf>
-void SortByCollation(std::vector<T>& items, NameOf nameOf, std::vector<std::size_t>* from = nullptr,
+void SortByCollation(std::vector<T>& items, NameOf nameOf, std::vector<uint32_t>* from = nullptr,
                      const std::vector<bool>* chosen = nullptr) {
     // Positions as 32-bit numbers: half the memory, and no list comes near 2^32 files.
     std::vector<uint32_t> order;
@@ -173,7 +173,7 @@ void SortNames(std::vector<std::string>& names) {
     SortByCollation(names, [](const std::string& s) -> const std::string& { return s; });
 }
 
-void SortFileList(TFileList& list, std::vector<std::size_t>* from, const std::vector<bool>* chosen) {
+void SortFileList(TFileList& list, std::vector<uint32_t>* from, const std::vector<bool>* chosen) {
     SortByCollation(
         list, [](const TFileItem& i) -> const std::string& { return i.name; }, from, chosen);
 }

@@ -52,6 +52,6 @@ bool PlaceCertainFile(TFileList& list, const std::string& path, bool contentsCom
 // With `from`, also tells where each sorted item stood before: from[new] = old.
 // With `chosen`, only the chosen items are sorted and put first; the others
 // follow in their order.
-void SortFileList(TFileList& list, std::vector<std::size_t>* from = nullptr, const std::vector<bool>* chosen = nullptr);
+void SortFileList(TFileList& list, std::vector<uint32_t>* from = nullptr, const std::vector<bool>* chosen = nullptr);
 // Locale-aware, case-insensitive ordering of names; used for the list and for subfolders.
 void SortNames(std::vector<std::string>& names);

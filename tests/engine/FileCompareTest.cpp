@@ -83,7 +83,7 @@ TEST(ChecksumAhead, HandsOverTheCallersChecksums) {
     EXPECT_EQ(expected[200], -1);
     EXPECT_EQ(expected[201], -1);
 
-    std::vector<std::size_t> order; // all but every tenth file
+    std::vector<uint32_t> order; // all but every tenth file
     for (std::size_t i = 0; i < paths.size(); ++i)
         if (i % 10 != 3) order.push_back(i);
     struct TPattern {
@@ -129,7 +129,7 @@ TEST(ChecksumAhead, FilesThatMayBeIdenticalGetTheirQuickChecksums) {
         t.Write("y2", Bytes(5000, 9)),
         t.Write("z", Bytes(5000, 4)),
     };
-    const std::vector<std::size_t> order = {0, 1, 2, 3, 4, 5, 6, 7}, ends = {5, 8};
+    const std::vector<uint32_t> order = {0, 1, 2, 3, 4, 5, 6, 7}, ends = {5, 8};
     const std::vector<std::size_t> mayMatch = {0, 1, 2, 5, 6};
     for (int round = 0; round < 20; ++round) {
         TChecksumAhead ahead(paths, order, ends);

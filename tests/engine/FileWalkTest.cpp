@@ -310,7 +310,7 @@ TEST(SortFileList, CaseInsensitiveOrder) {
     TFileList again;
     for (int i = 0; i < 300; ++i) again.push_back(TFileItem{"n" + std::to_string((i * 7919) % 300), {}});
     const TFileList before = again;
-    std::vector<std::size_t> from;
+    std::vector<uint32_t> from;
     SortFileList(again, &from);
     ASSERT_EQ(from.size(), before.size());
     for (std::size_t k = 0; k < again.size(); ++k) EXPECT_EQ(again[k].name, before[from[k]].name) << k;
@@ -357,10 +357,10 @@ TEST(SortFileList, OnlyTheChosenAreSorted) {
     TFileList list;
     for (const char* n : {"d", "c", "z", "b", "y", "a"}) list.push_back(TFileItem{n, {}});
     const std::vector<bool> chosen = {true, true, false, true, false, true};
-    std::vector<std::size_t> from;
+    std::vector<uint32_t> from;
     SortFileList(list, &from, &chosen);
     EXPECT_EQ(Names(list), (std::vector<std::string>{"a", "b", "c", "d", "z", "y"}));
-    EXPECT_EQ(from, (std::vector<std::size_t>{5, 3, 1, 0}));
+    EXPECT_EQ(from, (std::vector<uint32_t>{5, 3, 1, 0}));
 }
 
 TEST_F(FileWalkTest, AFolderMountedInsideItselfIsWalkedOnce) {
