@@ -201,7 +201,7 @@ bool IsCopyName(std::string_view name) {
 
 namespace {
 
-std::size_t Depth(const std::string& name) {
+std::size_t Depth(std::string_view name) {
     return static_cast<std::size_t>(std::count(name.begin(), name.end(), platform::PathDelim));
 }
 

@@ -61,7 +61,7 @@ public:
 
     // Appends the name's key to keys (nothing when there is no collator: all
     // names then tie and their bytes decide).
-    void AppendKey(const std::string& name, std::string& keys) const {
+    void AppendKey(std::string_view name, std::string& keys) const {
         if (!collator_) return;
         const QString text = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
         const auto* chars = reinterpret_cast<const UChar*>(text.utf16());
@@ -175,7 +175,7 @@ void SortNames(std::vector<std::string>& names) {
 
 void SortFileList(TFileList& list, std::vector<uint32_t>* from, const std::vector<bool>* chosen) {
     SortByCollation(
-        list, [](const TFileItem& i) -> const std::string& { return i.name; }, from, chosen);
+        list, [](const TFileItem& i) -> std::string_view { return i.name; }, from, chosen);
 }
 
 namespace {

@@ -2,6 +2,8 @@
 // The records every part of the search shares: the options of a run, the file
 // record, the file and result lists, the search state and the result codes,
 // and the host interface through which the engine talks to its front end.
+#include "engine/ItemName.h"
+
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -65,7 +67,7 @@ inline constexpr int32_t Unreadable = -1;
 
 // A stored name with its record: relative to the relative-name base, or a full path.
 struct TFileItem {
-    std::string name;
+    TItemName name;
     TFileInfoRec rec;
 };
 static_assert(sizeof(TFileInfoRec) == 56);

@@ -7,7 +7,7 @@
 #include <QLocale>
 #include <QPainter>
 
-QString DisplayPath(const std::string& path) {
+QString DisplayPath(std::string_view path) {
     if (platform::IsValidUtf8(path)) return QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
     // Show each byte of a broken sequence, so that two different names never look alike.
     QString out;

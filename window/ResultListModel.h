@@ -12,7 +12,7 @@
 #include <vector>
 
 // Lossless text for a native path: valid UTF-8 as it is, other bytes as "\xNN".
-QString DisplayPath(const std::string& path);
+QString DisplayPath(std::string_view path);
 
 struct TBlockBounds {
     int block = -1;

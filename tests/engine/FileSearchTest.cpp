@@ -39,7 +39,7 @@ std::vector<std::vector<std::string>> Blocks(const TResultList& results) {
     std::vector<std::vector<std::string>> blocks;
     for (const TFileItem& i : results) {
         if (i.rec.firstOfBlock) blocks.emplace_back();
-        blocks.back().push_back(i.name);
+        blocks.back().push_back(i.name.str());
     }
     return blocks;
 }

@@ -25,7 +25,7 @@ struct TQuietHost : ISearchHost {
 
 std::vector<std::string> Names(const TFileList& list) {
     std::vector<std::string> names;
-    for (const auto& i : list) names.push_back(i.name);
+    for (const auto& i : list) names.push_back(i.name.str());
     return names;
 }
 
@@ -122,7 +122,7 @@ TEST_F(FileWalkTest, MarksProtectedAndReadOnlyFiles) {
     tree.Write("d/sys/lib", "l");
     Walk(tree.Path("d/"), tree.Path("d/"), true, {tree.Path("d/sys/")});
     std::map<std::string, Mark> marks;
-    for (const auto& i : list) marks[i.name] = i.rec.mark;
+    for (const auto& i : list) marks[i.name.str()] = i.rec.mark;
     EXPECT_EQ(marks["plain"], Mark::Keep);
     EXPECT_EQ(marks["readonly"], Mark::KeepProtected);
     EXPECT_EQ(marks["sys/lib"], Mark::KeepProtected);

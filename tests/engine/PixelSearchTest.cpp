@@ -19,7 +19,7 @@ BlockList Blocks(const TResultList& results) {
     BlockList blocks;
     for (const TFileItem& i : results) {
         if (i.rec.firstOfBlock) blocks.emplace_back();
-        blocks.back().push_back(i.name);
+        blocks.back().push_back(i.name.str());
     }
     return blocks;
 }

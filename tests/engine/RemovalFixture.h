@@ -45,7 +45,7 @@ public:
         tree.Write(rel, content);
         return AddRow(rel, block, mark);
     }
-    std::string Path(std::size_t row) const { return tree.Path(rows[row].name); }
+    std::string Path(std::size_t row) const { return tree.Path(rows[row].name.str()); }
     std::string Home() const { return tree.Root() + "home/"; }
 
     TRemovalStatus Remove(RemovalMode mode, IRemovalHost& host, LinkKind link = LinkKind::None, bool dry = false) {

@@ -62,7 +62,7 @@ TEST(ResultList, ABlockMovedToRowsThatAreLaterListIndexesStartsNoOtherBlock) {
         TResultList results;
         BuildResultList(list, results);
         std::vector<std::string> names;
-        for (const TFileItem& r : results) names.push_back(r.name);
+        for (const TFileItem& r : results) names.push_back(r.name.str());
         EXPECT_EQ(names, c.names);
     }
 }

@@ -57,7 +57,7 @@ protected:
     QStringList MainRows() {
         QStringList rows;
         for (int r = 0; r < window->ResultView().Model().rowCount(); ++r)
-            rows << QString::fromStdString(window->ResultView().Model().Row(r).name);
+            rows << QString::fromStdString(window->ResultView().Model().Row(r).name.str());
         return rows;
     }
 
