@@ -362,24 +362,31 @@ int32_t TFileSearch::ChecksumOf(std::size_t i) {
 // cannot change. The list's first `sharing` files are those files. A
 // run whose list is collected first and searched later starts them with the loop.
 void TFileSearch::StartChecksumsAhead(const std::vector<uint32_t>& files) {
-    // Groups of one size, in the order of their first file, each in list order.
-    std::vector<uint32_t> bySize(files.size());
-    std::iota(bySize.begin(), bySize.end(), uint32_t{0});
-    const auto sizeOf = [&](uint32_t k) { return list_[files[k]].rec.size; };
-    std::stable_sort(bySize.begin(), bySize.end(), [&](uint32_t a, uint32_t b) { return sizeOf(a) < sizeOf(b); });
-    std::vector<std::pair<uint32_t, std::size_t>> runs; // first file, where its run starts in bySize
-    for (std::size_t r = 0; r < bySize.size(); ++r)
-        if (r == 0 || sizeOf(bySize[r]) != sizeOf(bySize[r - 1])) runs.emplace_back(bySize[r], r);
-    std::sort(runs.begin(), runs.end());
-    std::vector<uint32_t> order, groupEnds;
-    order.reserve(files.size());
-    groupEnds.reserve(runs.size());
-    for (const auto& [first, start] : runs) {
-        const uint64_t size = sizeOf(first);
-        for (std::size_t r = start; r < bySize.size() && sizeOf(bySize[r]) == size; ++r) order.push_back(bySize[r]);
-        groupEnds.push_back(static_cast<uint32_t>(order.size()));
+    // Groups of one size, in the order of their first file, each in list order:
+    // groups are numbered as their first file comes, and a counting sort by
+    // number keeps list order within each. One pass in list order; a sort by
+    // size would reach into the list at random, which at millions of files
+    // costs a cache miss per comparison.
+    std::unordered_map<uint64_t, uint32_t> groupOfSize;
+    std::vector<uint32_t> group(files.size()), groupEnds;
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        const auto [it, added] =
+            groupOfSize.try_emplace(list_[files[k]].rec.size, static_cast<uint32_t>(groupEnds.size()));
+        if (added) groupEnds.push_back(0);
+        group[k] = it->second;
+        ++groupEnds[it->second];
     }
-    std::vector<uint32_t>().swap(bySize);
+    decltype(groupOfSize)().swap(groupOfSize);
+    std::vector<uint32_t> fill(groupEnds.size());
+    uint32_t total = 0;
+    for (std::size_t g = 0; g < groupEnds.size(); ++g) {
+        fill[g] = total;
+        total += groupEnds[g];
+        groupEnds[g] = total;
+    }
+    std::vector<uint32_t> order(files.size());
+    for (std::size_t k = 0; k < files.size(); ++k) order[fill[group[k]]++] = static_cast<uint32_t>(k);
+    std::vector<uint32_t>().swap(group);
     // Stored names are relative to relBase when it is set, else whole paths.
     std::vector<std::string_view> names;
     names.reserve(files.size());
