@@ -154,11 +154,8 @@ TChecksumAhead::TChecksumAhead(const std::vector<std::string>& paths, std::vecto
                                std::vector<uint32_t> groupEnds)
     : TChecksumAhead(std::string(), Views(paths), std::move(order), std::move(groupEnds)) {}
 
-std::string TChecksumAhead::PathOf(std::size_t i) const {
-    const std::string_view folder = Folder(i), leaf = Leaf(i);
-    std::string path;
-    path.reserve(base_.size() + folder.size() + leaf.size());
-    path.append(base_).append(folder).append(leaf);
+const std::string& TChecksumAhead::PathOf(std::size_t i, std::string& path) const {
+    path.assign(base_).append(Folder(i)).append(Leaf(i));
     return path;
 }
 
@@ -182,6 +179,7 @@ void TChecksumAhead::Work() {
     const std::vector<uint32_t>& order = order_;
     const std::vector<uint32_t>& groupEnds = groupEnds_;
     TCompareBuffers buffers;
+    std::string path;
     std::vector<std::size_t> mine;
     std::vector<std::pair<int32_t, std::size_t>> starts; // start sum, file
     std::size_t begin = 0;
@@ -198,7 +196,7 @@ void TChecksumAhead::Work() {
         if (!whole) {
             for (const std::size_t i : mine) {
                 if (stop_.load(std::memory_order_relaxed)) return;
-                Publish(i, QuickChecksum(buffers, PathOf(i)));
+                Publish(i, QuickChecksum(buffers, PathOf(i, path)));
             }
             continue;
         }
@@ -206,7 +204,7 @@ void TChecksumAhead::Work() {
         for (const std::size_t i : mine) {
             if (stop_.load(std::memory_order_relaxed)) return;
             uint64_t size = 0;
-            const int32_t start = SumOfStart(buffers, PathOf(i), StartBytes, size);
+            const int32_t start = SumOfStart(buffers, PathOf(i, path), StartBytes, size);
             // A file that fits the start is read whole: its start's sum is its checksum.
             if (start == -1 || size <= StartBytes) Publish(i, start);
             else starts.emplace_back(start, i);
@@ -220,7 +218,7 @@ void TChecksumAhead::Work() {
         for (const auto& [start, i] : starts) {
             if (state_[i].load(std::memory_order_relaxed) == Ready) continue;
             if (stop_.load(std::memory_order_relaxed)) return;
-            Publish(i, QuickChecksum(buffers, PathOf(i)));
+            Publish(i, QuickChecksum(buffers, PathOf(i, path)));
         }
     }
 }

@@ -95,7 +95,8 @@ private:
         const std::size_t begin = i == 0 ? 0 : leafEnds_[i - 1];
         return std::string_view(leaves_).substr(begin, leafEnds_[i] - begin);
     }
-    std::string PathOf(std::size_t i) const;
+    // File i's path, made in `path` (a buffer kept from file to file).
+    const std::string& PathOf(std::size_t i, std::string& path) const;
 
     // The names in buffers, a folder once for all its files that follow one
     // another: a string per file would cost three times as much.

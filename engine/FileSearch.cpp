@@ -529,8 +529,7 @@ int TFileSearch::Loop(bool similarity, TCandidateIndex::Kind kind) {
         const TFileInfoRec& p = list_[pivot].rec;
         if (p.InBlock() || p.Unreadable() || laterPath_[pivot]) continue;
         if (pureNameSearch) host_.LogLine(comparePrefix_ + platform::Utf8ToU16(list_[pivot].name));
-        candidates_ = index.For(pivot, scratch_);
-        if (SweepCandidates(pivot, similarity, phrase)) {
+        if (SweepCandidates(index, pivot, similarity, phrase)) {
             code_ = ResultCode::MaxReached;
             break;
         }
@@ -594,12 +593,22 @@ void TFileSearch::MarkLaterPaths() {
 // and those whose checksum nobody has needed yet. The others would fail the
 // checksum test without reading anything, so leaving them out changes nothing
 // but the time.
-bool TFileSearch::SweepCandidates(std::size_t pivot, bool similarity, int phrase) {
+bool TFileSearch::SweepCandidates(const TCandidateIndex& index, std::size_t pivot, bool similarity, int phrase) {
     const TSeekOptionsRec& o = run_.options;
     TFileInfoRec& p = list_[pivot].rec;
-    const std::string pivotFull = FullPath(list_[pivot]);
+    const bool pixels = similarity && o.comparePixels;
+    // Made only where needed: at millions of pivots a path each is a cost of its own.
+    const std::string pivotFull = o.scope != SearchScope::AllFiles || pixels ? FullPath(list_[pivot]) : std::string();
     if (o.compareNames) pivotName_.emplace(names_[pivot], o.nameMin, o.diffExtsAllowed);
-    if (similarity && o.comparePixels) AnnounceFingerprints(pivot, pivotFull, candidates_);
+    // Gathered when first needed: a pivot whose checksum is known sweeps its
+    // checksum group instead.
+    bool gathered = false;
+    const auto candidates = [&] {
+        if (!gathered) candidates_ = index.For(pivot, scratch_);
+        gathered = true;
+        return candidates_;
+    };
+    if (pixels) AnnounceFingerprints(pivot, pivotFull, candidates());
     int visited = 0;
     std::size_t next = 0; // into candidates_
     std::size_t cursor = pivot;
@@ -608,6 +617,7 @@ bool TFileSearch::SweepCandidates(std::size_t pivot, bool similarity, int phrase
         if (checksums_ && p.quickChecksum != 0 && checksums_->Tracks(pivot)) {
             if (!checksums_->Next(p.size, p.quickChecksum, cursor, cand)) break;
         } else {
+            candidates();
             while (next < candidates_.size() && candidates_[next] <= cursor) ++next;
             if (next == candidates_.size()) break;
             cand = candidates_[next++];

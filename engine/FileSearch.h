@@ -89,7 +89,7 @@ private:
     int Loop(bool similarity, TCandidateIndex::Kind kind);
     void MarkLaterPaths();
     void ReportSkipped();
-    bool SweepCandidates(std::size_t pivot, bool similarity, int phrase);
+    bool SweepCandidates(const TCandidateIndex& index, std::size_t pivot, bool similarity, int phrase);
     IPixelCompare* PixelCompare();
     bool NamesPass(std::size_t pivot, std::size_t cand) const;
     void AnnounceFingerprints(std::size_t pivot, const std::string& pivotFull, std::span<const std::size_t> candidates);
