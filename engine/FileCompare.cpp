@@ -1,6 +1,7 @@
 #include "engine/FileCompare.h"
 
 #include "platform/FileIo.h"
+#include "platform/FileSystem.h"
 
 #include <algorithm>
 #include <bit>
@@ -34,8 +35,9 @@ namespace {
 
 enum class Reading : uint8_t { Whole, Head };
 
-platform::TFileHandle OpenRegular(const std::string& path, struct stat& st, Reading reading = Reading::Whole) {
-    platform::TFileHandle file = platform::OpenRegularForReading(path, /*followLinks=*/false, st);
+// name: a path relative to the open folder, or any path with AT_FDCWD.
+platform::TFileHandle OpenRegular(int folder, const char* name, struct stat& st, Reading reading = Reading::Whole) {
+    platform::TFileHandle file = platform::OpenRegularForReading(folder, name, /*followLinks=*/false, st);
     if (!file) return file;
     const auto size = static_cast<uint64_t>(st.st_size);
     // Only the head is read: without this the kernel would read ahead far past
@@ -45,6 +47,10 @@ platform::TFileHandle OpenRegular(const std::string& path, struct stat& st, Read
     // file that fits one read is asked for whole anyway, and most files do.
     if (reading == Reading::Whole && size > CompareBufferSize) ::posix_fadvise(file.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     return file;
+}
+
+platform::TFileHandle OpenRegular(const std::string& path, struct stat& st, Reading reading = Reading::Whole) {
+    return OpenRegular(AT_FDCWD, path.c_str(), st, reading);
 }
 
 } // namespace
@@ -90,10 +96,10 @@ int32_t WordSum(const unsigned char* bytes, std::size_t n) {
 
 // The word sum of the first `limit` bytes (or the whole shorter file), -1 when
 // unreadable; size tells the file's size at the opening.
-int32_t SumOfStart(TCompareBuffers& buffers, const std::string& path, std::size_t limit, uint64_t& size) {
+int32_t SumOfStart(TCompareBuffers& buffers, int folder, const char* name, std::size_t limit, uint64_t& size) {
     if (!buffers.Obtain()) return -1;
     struct stat st {};
-    const platform::TFileHandle file = OpenRegular(path, st, Reading::Head);
+    const platform::TFileHandle file = OpenRegular(folder, name, st, Reading::Head);
     if (!file) return -1;
     size = static_cast<uint64_t>(st.st_size);
     const std::size_t n = size < limit ? static_cast<std::size_t>(size) : limit;
@@ -105,7 +111,7 @@ int32_t SumOfStart(TCompareBuffers& buffers, const std::string& path, std::size_
 
 int32_t QuickChecksum(TCompareBuffers& buffers, const std::string& path) {
     uint64_t size = 0;
-    return SumOfStart(buffers, path, QuickChecksumBytes, size);
+    return SumOfStart(buffers, AT_FDCWD, path.c_str(), QuickChecksumBytes, size);
 }
 
 TChecksumAhead::TChecksumAhead(std::string base, const std::vector<std::string_view>& names,
@@ -132,6 +138,9 @@ TChecksumAhead::TChecksumAhead(std::string base, const std::vector<std::string_v
     folders_.shrink_to_fit();
     leaves_.shrink_to_fit();
     folderEnds_.shrink_to_fit();
+    folderHandles_.resize(folderEnds_.size());
+    folderTried_.assign(folderEnds_.size(), false);
+    spareHandles_ = platform::HandlesToSpare();
     order_ = std::move(order);
     groupEnds_ = std::move(groupEnds);
     if (groupEnds_.empty() || groupEnds_.back() != order_.size()) groupEnds_.push_back(uint32_t(order_.size()));
@@ -154,9 +163,19 @@ TChecksumAhead::TChecksumAhead(const std::vector<std::string>& paths, std::vecto
                                std::vector<uint32_t> groupEnds)
     : TChecksumAhead(std::string(), Views(paths), std::move(order), std::move(groupEnds)) {}
 
-const std::string& TChecksumAhead::PathOf(std::size_t i, std::string& path) const {
-    path.assign(base_).append(Folder(i)).append(Leaf(i));
-    return path;
+int32_t TChecksumAhead::SumOf(std::size_t i, std::size_t limit, uint64_t& size, TCompareBuffers& buffers,
+                              std::string& name) {
+    // Opened in its folder where the folder is kept open: at millions of files
+    // the path lookups from the root are a large part of the opening.
+    const uint32_t f = folderOf_[i];
+    if (!folderTried_[f] && spareHandles_ > 0) {
+        folderTried_[f] = true;
+        folderHandles_[f] = platform::OpenFolder(name.assign(base_).append(Folder(i)));
+        if (folderHandles_[f]) --spareHandles_;
+    }
+    if (folderHandles_[f])
+        return SumOfStart(buffers, folderHandles_[f].Get(), name.assign(Leaf(i)).c_str(), limit, size);
+    return SumOfStart(buffers, AT_FDCWD, name.assign(base_).append(Folder(i)).append(Leaf(i)).c_str(), limit, size);
 }
 
 TChecksumAhead::~TChecksumAhead() {
@@ -179,7 +198,8 @@ void TChecksumAhead::Work() {
     const std::vector<uint32_t>& order = order_;
     const std::vector<uint32_t>& groupEnds = groupEnds_;
     TCompareBuffers buffers;
-    std::string path;
+    std::string name;
+    uint64_t size = 0;
     std::vector<std::size_t> mine;
     std::vector<std::pair<int32_t, std::size_t>> starts; // start sum, file
     std::size_t begin = 0;
@@ -196,15 +216,14 @@ void TChecksumAhead::Work() {
         if (!whole) {
             for (const std::size_t i : mine) {
                 if (stop_.load(std::memory_order_relaxed)) return;
-                Publish(i, QuickChecksum(buffers, PathOf(i, path)));
+                Publish(i, SumOf(i, QuickChecksumBytes, size, buffers, name));
             }
             continue;
         }
         starts.clear();
         for (const std::size_t i : mine) {
             if (stop_.load(std::memory_order_relaxed)) return;
-            uint64_t size = 0;
-            const int32_t start = SumOfStart(buffers, PathOf(i, path), StartBytes, size);
+            const int32_t start = SumOf(i, StartBytes, size, buffers, name);
             // A file that fits the start is read whole: its start's sum is its checksum.
             if (start == -1 || size <= StartBytes) Publish(i, start);
             else starts.emplace_back(start, i);
@@ -218,7 +237,7 @@ void TChecksumAhead::Work() {
         for (const auto& [start, i] : starts) {
             if (state_[i].load(std::memory_order_relaxed) == Ready) continue;
             if (stop_.load(std::memory_order_relaxed)) return;
-            Publish(i, QuickChecksum(buffers, PathOf(i, path)));
+            Publish(i, SumOf(i, QuickChecksumBytes, size, buffers, name));
         }
     }
 }

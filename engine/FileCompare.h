@@ -95,8 +95,9 @@ private:
         const std::size_t begin = i == 0 ? 0 : leafEnds_[i - 1];
         return std::string_view(leaves_).substr(begin, leafEnds_[i] - begin);
     }
-    // File i's path, made in `path` (a buffer kept from file to file).
-    const std::string& PathOf(std::size_t i, std::string& path) const;
+    // The word sum of file i's first `limit` bytes (see SumOfStart); name is
+    // a buffer kept from file to file.
+    int32_t SumOf(std::size_t i, std::size_t limit, uint64_t& size, TCompareBuffers& buffers, std::string& name);
 
     // The names in buffers, a folder once for all its files that follow one
     // another: a string per file would cost three times as much.
@@ -105,6 +106,10 @@ private:
     std::vector<uint32_t> folderEnds_; // 32 bits: half the memory, and checked to suffice
     std::vector<uint32_t> folderOf_, leafEnds_;
     std::vector<uint32_t> order_, groupEnds_; // read by the helper only once it runs
+    // Folders the helper keeps open, as many as the handles it may spare.
+    std::vector<platform::TFileHandle> folderHandles_;
+    std::vector<bool> folderTried_;
+    unsigned spareHandles_ = 0;
     std::unique_ptr<std::atomic<uint8_t>[]> state_;
     std::vector<int32_t> value_;
     std::atomic<bool> stop_{false};

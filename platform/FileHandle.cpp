@@ -1,6 +1,9 @@
 #include "platform/FileHandle.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -24,6 +27,12 @@ bool TFileHandle::Close() noexcept {
     if (fd_ < 0) return true;
     // Linux releases the descriptor even when close fails, so it is not retried.
     return ::close(Release()) == 0;
+}
+
+unsigned HandlesToSpare() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 256;
+    return static_cast<unsigned>(std::min<rlim_t>(limit.rlim_cur / 4, 4096));
 }
 
 } // namespace platform

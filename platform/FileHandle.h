@@ -33,4 +33,8 @@ private:
     int fd_ = -1;
 };
 
+// How many handles a part of the program may keep open only to be faster: a
+// share of the process's limit that leaves ample room for everything else.
+unsigned HandlesToSpare();
+
 } // namespace platform

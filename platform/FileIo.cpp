@@ -77,9 +77,13 @@ bool ReadStatSize(int fd, uint64_t size, uint64_t limit, std::string& bytes) {
 } // namespace
 
 TFileHandle OpenRegularForReading(const std::string& path, bool followLinks, struct stat& st) {
+    return OpenRegularForReading(AT_FDCWD, path.c_str(), followLinks, st);
+}
+
+TFileHandle OpenRegularForReading(int folder, const char* name, bool followLinks, struct stat& st) {
     // O_NONBLOCK keeps a FIFO from blocking the open; the type is checked on the handle.
     const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (followLinks ? 0 : O_NOFOLLOW);
-    TFileHandle file(::open(path.c_str(), flags));
+    TFileHandle file(::openat(folder, name, flags));
     if (!file) return file;
     if (::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
         errno = EINVAL;

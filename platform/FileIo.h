@@ -40,6 +40,8 @@ struct TReadFileOptions {
 // blocks on a FIFO, and a final symbolic link is refused unless followLinks.
 // Every reader of files goes through here.
 TFileHandle OpenRegularForReading(const std::string& path, bool followLinks, struct stat& st);
+// The same for the entry `name` of an open folder (a path relative to it).
+TFileHandle OpenRegularForReading(int folder, const char* name, bool followLinks, struct stat& st);
 
 // Reads a regular file whole into bytes (emptied on any failure). A FIFO,
 // device or folder is an error, and the open never blocks on a FIFO. Missing
