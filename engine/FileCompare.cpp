@@ -142,6 +142,13 @@ TChecksumAhead::TChecksumAhead(std::string base, const std::vector<std::string_v
     folderTried_.assign(folderEnds_.size(), false);
     spareHandles_ = platform::HandlesToSpare();
     order_ = std::move(order);
+    // Opening a folder costs about what it saves on one file: only folders
+    // with many files to read are kept open (most folders of real trees hold few).
+    {
+        std::vector<uint32_t> count(folderEnds_.size(), 0);
+        for (const uint32_t i : order_) ++count[folderOf_[i]];
+        for (std::size_t f = 0; f < count.size(); ++f) folderTried_[f] = count[f] < FolderHandleFiles;
+    }
     groupEnds_ = std::move(groupEnds);
     if (groupEnds_.empty() || groupEnds_.back() != order_.size()) groupEnds_.push_back(uint32_t(order_.size()));
     for (const uint32_t i : order_) state_[i].store(Free, std::memory_order_relaxed);

@@ -106,7 +106,9 @@ private:
     std::vector<uint32_t> folderEnds_; // 32 bits: half the memory, and checked to suffice
     std::vector<uint32_t> folderOf_, leafEnds_;
     std::vector<uint32_t> order_, groupEnds_; // read by the helper only once it runs
-    // Folders the helper keeps open, as many as the handles it may spare.
+    // Folders the helper keeps open, as many as the handles it may spare, each
+    // with at least FolderHandleFiles files to read.
+    static constexpr uint32_t FolderHandleFiles = 16;
     std::vector<platform::TFileHandle> folderHandles_;
     std::vector<bool> folderTried_;
     unsigned spareHandles_ = 0;
