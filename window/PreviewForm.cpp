@@ -180,8 +180,10 @@ void TThumbFrame::SetHighlight(bool on) {
 
 // ---------------------------------------------------------------------------
 
+// A tool window like the hints and the legend: it opens where the hints
+// stand, and window managers keep tool windows above the program's normal ones.
 TPreviewForm::TPreviewForm(QWidget* mainWindow)
-    : QMainWindow(mainWindow, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    : QMainWindow(mainWindow, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       ui(std::make_unique<Ui::TPreviewForm>()), mainWindow_(mainWindow) {
     ui->setupUi(this);
