@@ -49,15 +49,11 @@ TCandidateIndex::TCandidateIndex(const TFileList& list, const std::vector<nameco
         break;
     case Kind::SameSize: {
         // Buckets found by position, not by hashing the size once per pivot.
-        std::unordered_map<uint64_t, uint32_t> bucketOfSize;
-        bucketOfSize.reserve(n);
-        sizeBucket_.resize(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            const auto [it, added] = bucketOfSize.try_emplace(list[i].rec.size, static_cast<uint32_t>(bySize_.size()));
-            if (added) bySize_.emplace_back();
-            bySize_[it->second].push_back(i);
-            sizeBucket_[i] = it->second;
-        }
+        TSizeGroups groups = GroupBySize(n, [&](std::size_t i) { return list[i].rec.size; });
+        bySize_.resize(groups.count.size());
+        for (std::size_t b = 0; b < bySize_.size(); ++b) bySize_[b].reserve(groups.count[b]);
+        for (std::size_t i = 0; i < n; ++i) bySize_[groups.groupOf[i]].push_back(i);
+        sizeBucket_ = std::move(groups.groupOf);
         break;
     }
     case Kind::SameName:
@@ -155,23 +151,23 @@ std::u16string TCandidateIndex::ExtensionKey(std::size_t i) const {
 
 TChecksumGroups::TChecksumGroups(const TFileList& list, std::size_t minGroup)
     : list_(list), place_(list.size(), NoPlace) {
-    std::unordered_map<uint64_t, uint32_t> perSize;
-    for (const TFileItem& i : list) ++perSize[i.rec.size];
+    const TSizeGroups sizes = GroupBySize(list.size(), [&](std::size_t i) { return list[i].rec.size; });
     const std::size_t least = std::max<std::size_t>(minGroup, 1);
     // Places are handed out a group at a time, each group followed by its end mark.
-    std::vector<uint32_t> firstFree;
+    std::vector<uint32_t> groupOf(sizes.count.size(), NoPlace), firstFree;
     for (std::size_t i = 0; i < list.size(); ++i) {
-        const uint32_t count = perSize[list[i].rec.size];
+        const uint32_t s = sizes.groupOf[i], count = sizes.count[s];
         if (count <= least) continue;
-        auto [it, added] = groupOfSize_.try_emplace(list[i].rec.size, static_cast<uint32_t>(groups_.size()));
-        if (added) {
+        if (groupOf[s] == NoPlace) {
+            groupOf[s] = static_cast<uint32_t>(groups_.size());
+            groupOfSize_.emplace(list[i].rec.size, groupOf[s]);
             const auto begin = static_cast<uint32_t>(members_.size());
             groups_.emplace_back().begin = begin;
             groups_.back().end = begin + count;
             firstFree.push_back(begin);
             members_.resize(members_.size() + count + 1, NoPlace);
         }
-        const uint32_t place = firstFree[it->second]++;
+        const uint32_t place = firstFree[groupOf[s]]++;
         members_[place] = static_cast<uint32_t>(i);
         place_[i] = place;
     }
@@ -181,7 +177,7 @@ TChecksumGroups::TChecksumGroups(const TFileList& list, std::size_t minGroup)
         if (place_[i] != NoPlace && list[i].rec.quickChecksum != 0) {
             nextUnknown_[place_[i]] = place_[i] + 1;
             if (list[i].rec.quickChecksum != Unreadable)
-                groups_[groupOfSize_[list[i].rec.size]].recent.emplace_back(list[i].rec.quickChecksum, place_[i]);
+                groups_[groupOf[sizes.groupOf[i]]].recent.emplace_back(list[i].rec.quickChecksum, place_[i]);
         }
     for (TGroup& g : groups_) Merge(g);
 }

@@ -19,6 +19,26 @@
 #include <utility>
 #include <vector>
 
+// Files numbered by their size: groups of equal size, numbered in the order of
+// each size's first file, and how many files each group has.
+struct TSizeGroups {
+    std::vector<uint32_t> groupOf; // per file
+    std::vector<uint32_t> count;   // per group
+};
+// sizeOf(k) is the size of file k, for k below `files`.
+template <typename SizeOf> TSizeGroups GroupBySize(std::size_t files, SizeOf sizeOf) {
+    TSizeGroups groups;
+    groups.groupOf.resize(files);
+    std::unordered_map<uint64_t, uint32_t> numberOf;
+    for (std::size_t k = 0; k < files; ++k) {
+        const auto [it, added] = numberOf.try_emplace(sizeOf(k), static_cast<uint32_t>(groups.count.size()));
+        if (added) groups.count.push_back(0);
+        groups.groupOf[k] = it->second;
+        ++groups.count[it->second];
+    }
+    return groups;
+}
+
 class TCandidateIndex {
 public:
     enum class Kind {

@@ -363,21 +363,11 @@ int32_t TFileSearch::ChecksumOf(std::size_t i) {
 // run whose list is collected first and searched later starts them with the loop.
 void TFileSearch::StartChecksumsAhead(const std::vector<uint32_t>& files) {
     // Groups of one size, in the order of their first file, each in list order:
-    // groups are numbered as their first file comes, and a counting sort by
-    // number keeps list order within each. One pass in list order; a sort by
-    // size would reach into the list at random, which at millions of files
-    // costs a cache miss per comparison.
-    std::unordered_map<uint64_t, uint32_t> groupOfSize;
-    std::vector<uint32_t> group(files.size()), groupEnds;
-    for (std::size_t k = 0; k < files.size(); ++k) {
-        const auto [it, added] =
-            groupOfSize.try_emplace(list_[files[k]].rec.size, static_cast<uint32_t>(groupEnds.size()));
-        if (added) groupEnds.push_back(0);
-        group[k] = it->second;
-        ++groupEnds[it->second];
-    }
-    decltype(groupOfSize)().swap(groupOfSize);
-    std::vector<uint32_t> fill(groupEnds.size());
+    // a counting sort by group number keeps list order within each. One pass in
+    // list order; a sort by size would reach into the list at random, which at
+    // millions of files costs a cache miss per comparison.
+    TSizeGroups groups = GroupBySize(files.size(), [&](std::size_t k) { return list_[files[k]].rec.size; });
+    std::vector<uint32_t> fill(groups.count.size()), groupEnds(std::move(groups.count));
     uint32_t total = 0;
     for (std::size_t g = 0; g < groupEnds.size(); ++g) {
         fill[g] = total;
@@ -385,8 +375,8 @@ void TFileSearch::StartChecksumsAhead(const std::vector<uint32_t>& files) {
         groupEnds[g] = total;
     }
     std::vector<uint32_t> order(files.size());
-    for (std::size_t k = 0; k < files.size(); ++k) order[fill[group[k]]++] = static_cast<uint32_t>(k);
-    std::vector<uint32_t>().swap(group);
+    for (std::size_t k = 0; k < files.size(); ++k) order[fill[groups.groupOf[k]]++] = static_cast<uint32_t>(k);
+    std::vector<uint32_t>().swap(groups.groupOf);
     // Stored names are relative to relBase when it is set, else whole paths.
     std::vector<std::string_view> names;
     names.reserve(files.size());

@@ -89,10 +89,6 @@ const TCollator& Collator() {
     return collator;
 }
 
-// Sorts the items whose `chosen` is set (all when chosen is null) by name with
-// collation keys computed once per name, and puts them first; the others follow
-// in their order. With `from`, also tells where each sorted item stood before:
-// from[new] = old.
 // Sorts `order` (positions in items) by the names' collation keys, ties by
 // bytes. Offset is the type of the places in the key buffer.
 template <typename Offset, typename T, typename NameOf>
@@ -120,6 +116,10 @@ void SortByKeys(const std::vector<T>& items, NameOf nameOf, std::vector<uint32_t
     order.swap(rank);
 }
 
+// Sorts the items whose `chosen` is set (all when chosen is null) by name with
+// collation keys computed once per name, and puts them first; the others follow
+// in their order. With `from`, also tells where each sorted item stood before:
+// from[new] = old.
 template <typename T, typename NameOf>
 void SortByCollation(std::vector<T>& items, NameOf nameOf, std::vector<uint32_t>* from = nullptr,
                      const std::vector<bool>* chosen = nullptr) {
