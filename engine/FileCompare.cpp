@@ -138,16 +138,24 @@ TChecksumAhead::TChecksumAhead(std::string base, const std::vector<std::string_v
     folders_.shrink_to_fit();
     leaves_.shrink_to_fit();
     folderEnds_.shrink_to_fit();
-    folderHandles_.resize(folderEnds_.size());
-    folderTried_.assign(folderEnds_.size(), false);
-    spareHandles_ = platform::HandlesToSpare();
     order_ = std::move(order);
-    // Opening a folder costs about what it saves on one file: only folders
-    // with many files to read are kept open (most folders of real trees hold few).
+    // At millions of files the path lookups from the root are a large part of
+    // opening them. Opening a folder costs about what it saves on one file:
+    // only folders with many files to read are kept open (most folders of real
+    // trees hold few).
     {
         std::vector<uint32_t> count(folderEnds_.size(), 0);
         for (const uint32_t i : order_) ++count[folderOf_[i]];
-        for (std::size_t f = 0; f < count.size(); ++f) folderTried_[f] = count[f] < FolderHandleFiles;
+        folderHandles_.resize(folderEnds_.size());
+        unsigned spare = platform::HandlesToSpare();
+        std::string path;
+        for (std::size_t f = 0; f < count.size() && spare > 0; ++f) {
+            if (count[f] < FolderHandleFiles) continue;
+            const std::size_t begin = f == 0 ? 0 : folderEnds_[f - 1];
+            folderHandles_[f] =
+                platform::OpenFolder(path.assign(base_).append(folders_, begin, folderEnds_[f] - begin));
+            if (folderHandles_[f]) --spare;
+        }
     }
     groupEnds_ = std::move(groupEnds);
     if (groupEnds_.empty() || groupEnds_.back() != order_.size()) groupEnds_.push_back(uint32_t(order_.size()));
@@ -170,19 +178,16 @@ TChecksumAhead::TChecksumAhead(const std::vector<std::string>& paths, std::vecto
                                std::vector<uint32_t> groupEnds)
     : TChecksumAhead(std::string(), Views(paths), std::move(order), std::move(groupEnds)) {}
 
+TFilePlace TChecksumAhead::Place(std::size_t i, std::string& buffer) const {
+    const platform::TFileHandle& folder = folderHandles_[folderOf_[i]];
+    if (folder) return {folder.Get(), buffer.assign(Leaf(i)).c_str()};
+    return {AT_FDCWD, buffer.assign(base_).append(Folder(i)).append(Leaf(i)).c_str()};
+}
+
 int32_t TChecksumAhead::SumOf(std::size_t i, std::size_t limit, uint64_t& size, TCompareBuffers& buffers,
-                              std::string& name) {
-    // Opened in its folder where the folder is kept open: at millions of files
-    // the path lookups from the root are a large part of the opening.
-    const uint32_t f = folderOf_[i];
-    if (!folderTried_[f] && spareHandles_ > 0) {
-        folderTried_[f] = true;
-        folderHandles_[f] = platform::OpenFolder(name.assign(base_).append(Folder(i)));
-        if (folderHandles_[f]) --spareHandles_;
-    }
-    if (folderHandles_[f])
-        return SumOfStart(buffers, folderHandles_[f].Get(), name.assign(Leaf(i)).c_str(), limit, size);
-    return SumOfStart(buffers, AT_FDCWD, name.assign(base_).append(Folder(i)).append(Leaf(i)).c_str(), limit, size);
+                              std::string& name) const {
+    const TFilePlace place = Place(i, name);
+    return SumOfStart(buffers, place.folder, place.name, limit, size);
 }
 
 TChecksumAhead::~TChecksumAhead() {
@@ -264,12 +269,6 @@ std::optional<int32_t> TChecksumAhead::Take(std::size_t i) {
 
 namespace {
 
-struct TFileState {
-    uint64_t size = 0;
-    int64_t seconds = 0, nanoseconds = 0;
-    bool operator==(const TFileState&) const = default;
-};
-
 TFileState StateFrom(const struct stat& st) {
     return {static_cast<uint64_t>(st.st_size), st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
 }
@@ -283,37 +282,47 @@ bool StateOf(int fd, TFileState& state) {
 
 } // namespace
 
-bool IdenticalContents(TCompareBuffers& buffers, const std::string& path1, const std::string& path2,
+bool TComparedFile::Open(TFilePlace place) {
+    struct stat st {};
+    file_ = OpenRegular(place.folder, place.name, st);
+    opened_ = StateFrom(st);
+    return file_.IsOpen();
+}
+
+bool IdenticalContents(TCompareBuffers& buffers, const TComparedFile& file1, const TComparedFile& file2,
                        const TCancelCheck& cancelled) {
+    if (!file1.IsOpen() || !file2.IsOpen() || file1.Opened().size != file2.Opened().size) return false;
     if (!buffers.Obtain()) return false;
-    // The status taken at the opening is the state before the reading.
-    struct stat st1 {
-    }, st2{};
-    const platform::TFileHandle file1 = OpenRegular(path1, st1);
-    if (!file1) return false;
-    const platform::TFileHandle file2 = OpenRegular(path2, st2);
-    if (!file2 || st1.st_size != st2.st_size) return false;
-    const TFileState before1 = StateFrom(st1), before2 = StateFrom(st2);
-    if (!SameBytes(buffers, file1.Get(), file2.Get(), before1.size, cancelled)) return false;
+    if (!SameBytes(buffers, file1.Get(), file2.Get(), file1.Opened().size, cancelled)) return false;
     // A file written to while it was read may match in the bytes read and still
     // differ now; such a pair is no proof of identity.
-    TFileState after1, after2;
-    return StateOf(file1.Get(), after1) && StateOf(file2.Get(), after2) && after1 == before1 && after2 == before2;
+    TFileState now1, now2;
+    return StateOf(file1.Get(), now1) && StateOf(file2.Get(), now2) && now1 == file1.Opened() && now2 == file2.Opened();
+}
+
+bool IdenticalContents(TCompareBuffers& buffers, const std::string& path1, const std::string& path2,
+                       const TCancelCheck& cancelled) {
+    TComparedFile file1, file2;
+    return file1.Open({AT_FDCWD, path1.c_str()}) && file2.Open({AT_FDCWD, path2.c_str()}) &&
+           IdenticalContents(buffers, file1, file2, cancelled);
 }
 
 bool SameBytes(TCompareBuffers& buffers, int fd1, int fd2, uint64_t size, const TCancelCheck& cancelled) {
     const uint64_t size1 = size;
-    uint64_t remaining = size1;
+    uint64_t offset = 0;
     bool first = true;
-    while (remaining > 0) {
+    while (offset < size1) {
+        const uint64_t remaining = size1 - offset;
         std::size_t chunk = remaining < CompareBufferSize ? static_cast<std::size_t>(remaining) : CompareBufferSize;
         // Large files that differ early are rejected after a small first read.
         if (first && size1 > FirstChunkThreshold) chunk = QuickChecksumBytes;
         if (!first && cancelled && cancelled()) return false;
         first = false;
-        if (!platform::ReadAll(fd1, buffers.A(), chunk) || !platform::ReadAll(fd2, buffers.B(), chunk)) return false;
+        if (!platform::PReadAll(fd1, buffers.A(), chunk, offset) ||
+            !platform::PReadAll(fd2, buffers.B(), chunk, offset))
+            return false;
         if (std::memcmp(buffers.A(), buffers.B(), chunk) != 0) return false;
-        remaining -= chunk;
+        offset += chunk;
     }
     return true;
 }

@@ -43,6 +43,36 @@ private:
 // Opens a regular file read-only (no FIFOs, devices or links); an empty handle on failure.
 platform::TFileHandle OpenRegularFile(const std::string& path, uint64_t* size = nullptr);
 
+// Where a file is opened: a name inside an open folder, or a whole path with AT_FDCWD.
+struct TFilePlace {
+    int folder;
+    const char* name;
+};
+
+// A file's size and modification time: what tells that it was written to.
+struct TFileState {
+    uint64_t size = 0;
+    int64_t seconds = 0, nanoseconds = 0;
+    bool operator==(const TFileState&) const = default;
+};
+
+// A regular file opened for the identical test, with its state at the opening.
+// It may stay open for several tests (the exact loop keeps its pivot open);
+// each test reads it from the start.
+class TComparedFile {
+public:
+    // False when it is no regular file or cannot be opened.
+    bool Open(TFilePlace place);
+    void Close() { file_.Reset(); }
+    bool IsOpen() const { return file_.IsOpen(); }
+    int Get() const { return file_.Get(); }
+    const TFileState& Opened() const { return opened_; }
+
+private:
+    platform::TFileHandle file_;
+    TFileState opened_;
+};
+
 // -1 on any failure, else the sum of the first 30720 bytes as little-endian
 // 32-bit words, a short last word padded with zeros (never 0 or -1).
 int32_t QuickChecksum(TCompareBuffers& buffers, const std::string& path);
@@ -75,6 +105,9 @@ public:
     // The checksum of file i, or nullopt when the caller is to read it itself.
     std::optional<int32_t> Take(std::size_t i);
     const std::string& Base() const { return base_; }
+    // Where file i is opened: in its folder where the helper keeps that open.
+    // buffer holds the name.
+    TFilePlace Place(std::size_t i, std::string& buffer) const;
     // True when file i is base + name; never when the helper could not take the files on.
     bool HasName(std::size_t i, std::string_view name) const {
         if (i >= leafEnds_.size()) return false;
@@ -97,7 +130,7 @@ private:
     }
     // The word sum of file i's first `limit` bytes (see SumOfStart); name is
     // a buffer kept from file to file.
-    int32_t SumOf(std::size_t i, std::size_t limit, uint64_t& size, TCompareBuffers& buffers, std::string& name);
+    int32_t SumOf(std::size_t i, std::size_t limit, uint64_t& size, TCompareBuffers& buffers, std::string& name) const;
 
     // The names in buffers, a folder once for all its files that follow one
     // another: a string per file would cost three times as much.
@@ -106,12 +139,11 @@ private:
     std::vector<uint32_t> folderEnds_; // 32 bits: half the memory, and checked to suffice
     std::vector<uint32_t> folderOf_, leafEnds_;
     std::vector<uint32_t> order_, groupEnds_; // read by the helper only once it runs
-    // Folders the helper keeps open, as many as the handles it may spare, each
-    // with at least FolderHandleFiles files to read.
+    // Folders kept open, as many as the handles that may be spared, each with
+    // at least FolderHandleFiles files to read. Opened before the helper starts
+    // and unchanged after, so the loop may open files in them as well.
     static constexpr uint32_t FolderHandleFiles = 16;
     std::vector<platform::TFileHandle> folderHandles_;
-    std::vector<bool> folderTried_;
-    unsigned spareHandles_ = 0;
     std::unique_ptr<std::atomic<uint8_t>[]> state_;
     std::vector<int32_t> value_;
     std::atomic<bool> stop_{false};
@@ -125,7 +157,11 @@ using TCancelCheck = std::function<bool()>;
 // size or modification time while they were compared.
 bool IdenticalContents(TCompareBuffers& buffers, const std::string& path1, const std::string& path2,
                        const TCancelCheck& cancelled = {});
-// Compares the next size bytes of two open files in chunks.
+// The same for open files, read from their start; neither may have changed
+// since it was opened.
+bool IdenticalContents(TCompareBuffers& buffers, const TComparedFile& file1, const TComparedFile& file2,
+                       const TCancelCheck& cancelled = {});
+// Compares size bytes of two open files in chunks, from their start.
 bool SameBytes(TCompareBuffers& buffers, int fd1, int fd2, uint64_t size, const TCancelCheck& cancelled = {});
 
 int SizeSimilarity(uint64_t size1, uint64_t size2);

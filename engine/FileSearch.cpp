@@ -36,6 +36,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 using namespace filecompare;
@@ -319,18 +320,23 @@ TFileSearch::Verdict TFileSearch::ExactTests(std::size_t pivot, std::size_t cand
         // Only pairs that are really read are shown: a line per candidate would
         // cost more than the checksum test itself.
         host_.LogLine(comparePrefix_ + platform::Utf8ToU16(list_[cand].name));
-        const std::string pivotPath = FullPath(list_[pivot]), candPath = FullPath(list_[cand]);
-        if (!IdenticalContents(buffers_, pivotPath, candPath, [this] {
+        if (pivotFileOf_ != pivot || !pivotFile_.IsOpen()) {
+            pivotFile_.Open(PlaceOf(pivot));
+            pivotFileOf_ = pivot;
+        }
+        filecompare::TComparedFile candFile;
+        if (pivotFile_.IsOpen()) candFile.Open(PlaceOf(cand));
+        if (!IdenticalContents(buffers_, pivotFile_, candFile, [this] {
                 host_.Pump();
                 return control_.Stopped();
             })) {
             // A file that went away after its checksum was read (ahead of the
             // loop or not) is unreadable, however the timing fell.
-            if (::access(pivotPath.c_str(), R_OK) != 0) {
+            if (::access(FullPath(list_[pivot]).c_str(), R_OK) != 0) {
                 p.quickChecksum = Unreadable;
                 return Verdict::LeaveCandidates;
             }
-            if (::access(candPath.c_str(), R_OK) != 0) c.quickChecksum = Unreadable;
+            if (::access(FullPath(list_[cand]).c_str(), R_OK) != 0) c.quickChecksum = Unreadable;
             return Verdict::Skip;
         }
         value = 100;
@@ -339,18 +345,30 @@ TFileSearch::Verdict TFileSearch::ExactTests(std::size_t pivot, std::size_t cand
 }
 
 void TFileSearch::DropAhead() {
+    pivotFile_.Close();
+    pivotFileOf_ = SIZE_MAX;
     ahead_.reset();
     aheadIndex_.clear();
 }
 
+std::optional<std::size_t> TFileSearch::AheadIndex(std::size_t i) const {
+    if (!ahead_ || i >= aheadIndex_.size()) return std::nullopt;
+    // Only for the file it was read from, should the list have changed since.
+    const std::size_t k = aheadIndex_[i];
+    if (ahead_->Base() != run_.relBase || !ahead_->HasName(k, list_[i].name)) return std::nullopt;
+    return k;
+}
+
 int32_t TFileSearch::ChecksumOf(std::size_t i) {
-    if (ahead_ && i < aheadIndex_.size()) {
-        // Only for the file it was read from, should the list have changed since.
-        const std::size_t k = aheadIndex_[i];
-        if (ahead_->Base() == run_.relBase && ahead_->HasName(k, list_[i].name))
-            if (const std::optional<int32_t> made = ahead_->Take(k)) return *made;
-    }
+    if (const std::optional<std::size_t> k = AheadIndex(i))
+        if (const std::optional<int32_t> made = ahead_->Take(*k)) return *made;
     return QuickChecksum(buffers_, FullPath(list_[i]));
+}
+
+filecompare::TFilePlace TFileSearch::PlaceOf(std::size_t i) {
+    if (const std::optional<std::size_t> k = AheadIndex(i)) return ahead_->Place(*k, placeName_);
+    placeName_ = FullPath(list_[i]);
+    return {AT_FDCWD, placeName_.c_str()};
 }
 
 // When contents alone decide, every file that shares its size with another

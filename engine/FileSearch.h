@@ -96,7 +96,11 @@ private:
     Verdict ExactTests(std::size_t pivot, std::size_t cand, uint8_t& value);
     void StartChecksumsAhead(const std::vector<uint32_t>& files);
     void DropAhead();
+    // file i's index in ahead_, when the helper knows it.
+    std::optional<std::size_t> AheadIndex(std::size_t i) const;
     int32_t ChecksumOf(std::size_t i);
+    // Where file i is opened: in a folder the helper keeps open where it can.
+    filecompare::TFilePlace PlaceOf(std::size_t i);
     Verdict SimilarityTests(std::size_t pivot, std::size_t cand, uint8_t& value);
     void UpdateTitle(int position);
     void WriteStatus(int phrase, bool last = false);
@@ -125,7 +129,11 @@ private:
     std::unique_ptr<TChecksumGroups> checksums_;         // exact search only
     std::unique_ptr<filecompare::TChecksumAhead> ahead_; // exact search of contents alone
     std::vector<uint32_t> aheadIndex_;                   // ahead_'s index of a list position
-    std::size_t sharing_ = 0;                            // leading files of the list that share their size with another
+    // The exact loop's pivot stays open for all its candidates.
+    filecompare::TComparedFile pivotFile_;
+    std::size_t pivotFileOf_ = SIZE_MAX;
+    std::string placeName_;   // a file's name while it is opened
+    std::size_t sharing_ = 0; // leading files of the list that share their size with another
     TSkipCounts skipped_;
     std::u16string comparePrefix_;
     int duplicates_ = 0;

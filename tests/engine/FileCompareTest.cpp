@@ -207,6 +207,37 @@ TEST(IdenticalContents, FileChangedDuringTheComparisonIsNoMatch) {
     }
 }
 
+// The exact loop keeps its pivot open for all candidates: each test reads it
+// from its start again, and a pivot written to since its opening matches nothing.
+TEST(IdenticalContents, KeptFileIsReadFromItsStartForEveryTest) {
+    TTempTree t;
+    TCompareBuffers buffers;
+    for (const std::size_t size : {std::size_t{700}, std::size_t{1200000}}) {
+        SCOPED_TRACE(size);
+        const std::string body = Bytes(size, 5);
+        std::string lateDiff = body;
+        lateDiff[size - 1] ^= 1;
+        const std::string tag = std::to_string(size);
+        const std::string pivotPath = t.Write("pivot" + tag, body);
+        TComparedFile pivot;
+        ASSERT_TRUE(pivot.Open({AT_FDCWD, pivotPath.c_str()}));
+        const auto against = [&](const std::string& path) {
+            TComparedFile other;
+            other.Open({AT_FDCWD, path.c_str()});
+            return IdenticalContents(buffers, pivot, other);
+        };
+        const std::string same = t.Write("same" + tag, body);
+        EXPECT_TRUE(against(same));
+        EXPECT_FALSE(against(t.Write("late" + tag, lateDiff)));
+        EXPECT_TRUE(against(same));
+        EXPECT_FALSE(against(t.Path("missing")));
+        std::ofstream(pivotPath, std::ios::binary | std::ios::app) << "x";
+        EXPECT_FALSE(against(t.Write("grown" + tag, body + "x")));
+    }
+    TComparedFile folder;
+    EXPECT_FALSE(folder.Open({AT_FDCWD, t.Path("").c_str()}));
+}
+
 TEST(SizeSimilarity, TruncatesTheRatio) {
     struct TCase {
         uint64_t a, b;
