@@ -104,16 +104,9 @@ public:
     TChecksumAhead& operator=(const TChecksumAhead&) = delete;
     // The checksum of file i, or nullopt when the caller is to read it itself.
     std::optional<int32_t> Take(std::size_t i);
-    const std::string& Base() const { return base_; }
     // Where file i is opened: in its folder where the helper keeps that open.
     // buffer holds the name.
     TFilePlace Place(std::size_t i, std::string& buffer) const;
-    // True when file i is base + name; never when the helper could not take the files on.
-    bool HasName(std::size_t i, std::string_view name) const {
-        if (i >= leafEnds_.size()) return false;
-        const std::string_view folder = Folder(i), leaf = Leaf(i);
-        return name.size() == folder.size() + leaf.size() && name.starts_with(folder) && name.ends_with(leaf);
-    }
 
 private:
     enum State : uint8_t { Free, Reading, Ready, Caller };

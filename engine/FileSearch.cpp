@@ -239,7 +239,8 @@ bool TFileSearch::OrderList(bool readAhead) {
         std::vector<uint32_t> from;
         SortFileList(list_, ahead_ ? &from : nullptr, &shares);
         // The helper knows the files by their place among the sharing ones,
-        // which are in walk order there.
+        // which are in walk order there; the list's first sharing_ are those.
+        if (ahead_) from.resize(sharing_);
         for (uint32_t& k : from)
             k = static_cast<uint32_t>(std::lower_bound(sharing.begin(), sharing.end(), k) - sharing.begin());
         aheadIndex_ = std::move(from);
@@ -351,12 +352,12 @@ void TFileSearch::DropAhead() {
     aheadIndex_.clear();
 }
 
+// The helper lives from the list's ordering (or the loop's start) to the loop's
+// end, while only the sort moves files and the loop changes nothing but records:
+// its index, made with the sort, stays true.
 std::optional<std::size_t> TFileSearch::AheadIndex(std::size_t i) const {
     if (!ahead_ || i >= aheadIndex_.size()) return std::nullopt;
-    // Only for the file it was read from, should the list have changed since.
-    const std::size_t k = aheadIndex_[i];
-    if (ahead_->Base() != run_.relBase || !ahead_->HasName(k, list_[i].name)) return std::nullopt;
-    return k;
+    return aheadIndex_[i];
 }
 
 int32_t TFileSearch::ChecksumOf(std::size_t i) {
