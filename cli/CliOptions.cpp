@@ -59,7 +59,7 @@ const char* const CliUsage =
     "                                     P = points 0 to 10; without any of these\n"
     "                                     --age=older:5 --size=smaller:3 --copy-name:1\n"
     "  --remove=trash|direct|move         remove the marked files: to the trash,\n"
-    "                                     deleted, or moved below a folder quilloned\n"
+    "                                     deleted, or moved below a folder \"quilloned\"\n"
     "                                     on their file system; never asks: a file the\n"
     "                                     trash refuses is kept\n"
     "    --shortcuts                      leave NAME.lnk, a link to the kept file\n"

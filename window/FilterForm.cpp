@@ -43,6 +43,9 @@ bool ImageDecodingAvailable() {
 void SetImageDecodingCheckForTests(std::function<bool()> check) { decodingCheck = std::move(check); }
 
 QString MbLabelText(int64_t kb, bool minimum) {
+    // The largest maximum stands for no limit: "<= 2,048 MB" would hide that
+    // larger files are searched too.
+    if (!minimum && kb == FilterNoMaxKb) return {};
     double mb = static_cast<double>(kb) / 1024.0;
     if (kb > 0 && mb < 0.05) mb = 0.1; // a real limit never reads as 0.0
     return QStringLiteral("( %1 %2 MB )")

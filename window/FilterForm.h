@@ -44,7 +44,8 @@ private:
     TFileFilter* target_ = nullptr;
 };
 
-// "( >= 1.5 MB )": the KB value in MB with one decimal, never 0.0 for a value above 0.
+// "( >= 1.5 MB )": the KB value in MB with one decimal, never 0.0 for a value above 0;
+// nothing for the maximum that means no limit.
 QString MbLabelText(int64_t kb, bool minimum);
 
 // Shows the dialog modally (created on first use and kept, so it reopens with

@@ -63,10 +63,10 @@ private slots:
         QTest::addColumn<QString>("maxLabel");
         QTest::newRow("empty") << ""
                                << "" << qint64(0) << qint64(2097151) << "( >= 0,0 MB )"
-                               << "( <= 2.048,0 MB )";
+                               << "";
         QTest::newRow("0 means no limit") << "0"
                                           << "0" << qint64(0) << qint64(2097151) << "( >= 0,0 MB )"
-                                          << "( <= 2.048,0 MB )";
+                                          << "";
         QTest::newRow("tiny shows 0.1") << "1"
                                         << "51" << qint64(1) << qint64(51) << "( >= 0,1 MB )"
                                         << "( <= 0,1 MB )";
@@ -75,14 +75,14 @@ private slots:
                                << "( <= 1.024,0 MB )";
         QTest::newRow("out of range") << "-5"
                                       << "-7" << qint64(0) << qint64(2097151) << "( >= 0,0 MB )"
-                                      << "( <= 2.048,0 MB )";
+                                      << "";
         // Files of 2 GiB and more are real duplicates too: large bounds are taken as they are.
         QTest::newRow("large bounds") << "2097152"
                                       << "5368709120" << qint64(2097152) << qint64(5368709120) << "( >= 2.048,0 MB )"
                                       << "( <= 5.242.880,0 MB )";
         QTest::newRow("letters") << "abc"
                                  << "12x" << qint64(0) << qint64(2097151) << "( >= 0,0 MB )"
-                                 << "( <= 2.048,0 MB )";
+                                 << "";
     }
     void sizeEntries() {
         QFETCH(QString, minText);
