@@ -270,15 +270,24 @@ void TMainWindow::UpdatePreview() {
     const bool identical = last.compareContents && last.contentMin == 100;
     std::vector<std::string> paths;
     std::string selected;
-    for (int row = bounds.first; row <= bounds.last; ++row) {
-        const TFileInfoRec& rec = model.Row(row).rec;
-        if (rec.mark == Mark::Virtual || rec.mark == Mark::Deleted) continue;
-        const std::string path = model.FullPath(row);
-        // A fingerprint proves a picture; otherwise its header must (the picture is read by the preview).
-        if (rec.fingerprintId <= 0 && !LooksLikePicture(path)) continue;
-        paths.push_back(path);
-        if (row == current.row()) selected = path;
-        if (identical) break;
+    // Within the block the preview holds, its pictures are known: walking
+    // the rows reads no headers again (on a slow drive each read is felt).
+    const std::vector<std::string>* shown = PreviewedPaths(bounds.block);
+    if (shown && !shown->empty()) {
+        paths = *shown;
+        const std::string path = current.isValid() ? model.FullPath(current.row()) : std::string();
+        if (std::find(paths.begin(), paths.end(), path) != paths.end()) selected = path;
+    } else {
+        for (int row = bounds.first; row <= bounds.last; ++row) {
+            const TFileInfoRec& rec = model.Row(row).rec;
+            if (rec.mark == Mark::Virtual || rec.mark == Mark::Deleted) continue;
+            const std::string path = model.FullPath(row);
+            // A fingerprint proves a picture; otherwise its header must (the picture is read by the preview).
+            if (rec.fingerprintId <= 0 && !LooksLikePicture(path)) continue;
+            paths.push_back(path);
+            if (row == current.row()) selected = path;
+            if (identical) break;
+        }
     }
     if (paths.empty()) {
         HidePreview(false);

@@ -257,6 +257,7 @@ bool TPreviewForm::ShowBlockPreview(int block, const std::vector<std::string>& p
     const bool listGiven = !paths.empty();
     if (block != currentBlock_) {
         currentBlock_ = block;
+        blockPaths_ = paths;
         if (listGiven) {
             DropAll();
             for (const std::string& path : paths) AddFrame(path);
@@ -304,6 +305,7 @@ void TPreviewForm::HidePreview(bool forget) {
     if (forget) {
         DropAll();
         currentBlock_ = -1;
+        blockPaths_.clear();
     }
 }
 
@@ -451,6 +453,8 @@ void HidePreview(bool forget) {
 }
 
 bool IsPreviewVisible() { return preview && preview->isVisible(); }
+
+const std::vector<std::string>* PreviewedPaths(int block) { return preview ? preview->BlockPaths(block) : nullptr; }
 
 void SetPreviewSwitchOffHandler(std::function<void()> handler) { switchOff = std::move(handler); }
 

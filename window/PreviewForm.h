@@ -144,6 +144,10 @@ public:
     void ScrollBy(int wheelDelta);
 
     int CurrentBlock() const { return currentBlock_; }
+    // The picture paths shown for the block, or null when the preview holds another.
+    const std::vector<std::string>* BlockPaths(int block) const {
+        return block >= 0 && block == currentBlock_ ? &blockPaths_ : nullptr;
+    }
     int RememberedClientHeight() const { return rememberedHeight_; }
     const std::vector<TThumbFrame*>& Thumbnails() const { return thumbs_; }
     QTimer& LoaderTimer() { return loaderTimer_; }
@@ -182,6 +186,7 @@ private:
     int currentBlock_ = -1;
     int rememberedHeight_ = 0;
     std::vector<TThumbFrame*> thumbs_;
+    std::vector<std::string> blockPaths_; // the current block's, as given
     bool loading_ = false;
     bool placed_ = false;
     // Counts thumbnail rebuilds and large-view requests, so a late result of an
@@ -201,6 +206,8 @@ bool ShowBlockPreview(QWidget* mainWindow, int block, const std::vector<std::str
 // Does nothing when the window was never created.
 void HidePreview(bool forget);
 bool IsPreviewVisible();
+// The picture paths the preview holds for the block, or null.
+const std::vector<std::string>* PreviewedPaths(int block);
 // What "Abschalten" does before the window hides and forgets: the main window
 // switches its preview setting off.
 void SetPreviewSwitchOffHandler(std::function<void()> handler);

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -457,6 +458,23 @@ TEST_F(ImagePreviewWindow, SelectionShowsTheBlocksPicturesAndTheSwitchesHideThem
     window->Form().ImagePreview1->trigger();
     EXPECT_FALSE(IsPreviewVisible());
     EXPECT_TRUE(Preview()->Thumbnails().empty());
+}
+
+// Walking the rows of the block the preview holds opens none of its files
+// again: on a slow drive every header read would hold up each step.
+TEST_F(ImagePreviewWindow, WalkingTheShownBlockOpensNoFileAgain) {
+    Select("d/holiday1.png");
+    ASSERT_TRUE(IsPreviewVisible());
+    QTRY_VERIFY(!Preview()->LoaderTimer().isActive());
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, (root + "d").c_str(), IN_OPEN), 0);
+    for (const char* rel : {"d/holiday2.png", "d/holiday4.png", "d/holiday3.png"}) Select(rel);
+    EXPECT_EQ(Files().size(), 3u);
+    EXPECT_TRUE(Preview()->Thumbnails()[2]->Highlighted());
+    alignas(inotify_event) char events[4096];
+    EXPECT_LT(::read(watch, events, sizeof events), 0) << "a file was opened";
+    ::close(watch);
 }
 
 TEST_F(ImagePreviewWindow, TheMainWindowPassesTheWheelOnOnlyFromInsideThePreview) {
