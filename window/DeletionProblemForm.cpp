@@ -10,11 +10,7 @@
 #include "window/ResultListModel.h"
 
 #include <QApplication>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QFileInfo>
 #include <QPointer>
-#include <QUrl>
 
 namespace {
 
@@ -67,16 +63,7 @@ TTrashDecision TDeletionProblemForm::Decision() const {
     return d;
 }
 
-void TDeletionProblemForm::ShowBtnClick() {
-    const QString path = QString::fromStdString(path_);
-    // Ask the desktop's file manager to show the file selected; open the folder where none answers.
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 2000);
-    if (reply.type() != QDBusMessage::ReplyMessage) OpenPathWithDesktop(QFileInfo(path).absolutePath());
-}
+void TDeletionProblemForm::ShowBtnClick() { ShowInFileManager(QString::fromStdString(path_)); }
 
 TDeletionProblemForm* DeletionProblemForm() { return form; }
 

@@ -9,15 +9,11 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QUrl>
 
 #include <algorithm>
 #include <vector>
@@ -303,14 +299,7 @@ void TResultView::OpenFile1Click() {
 void TResultView::ExploreFolder1Click() {
     const int row = SelectedRow();
     if (row < 0) return;
-    const QString path = QString::fromStdString(model_.FullPath(row));
-    // Ask the desktop's file manager to show the file selected; open the folder where none answers.
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 2000);
-    if (reply.type() != QDBusMessage::ReplyMessage) OpenPathWithDesktop(QFileInfo(path).absolutePath());
+    ShowInFileManager(QString::fromStdString(model_.FullPath(row)));
 }
 
 void TResultView::CopyFilename1Click() {

@@ -3,7 +3,10 @@
 #include "language/PhraseSystem.h"
 #include "language/ui/MessageBoxes.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDesktopServices>
+#include <QFileInfo>
 
 namespace {
 
@@ -26,3 +29,12 @@ bool OpenWithDesktop(const QUrl& url) {
 }
 
 bool OpenPathWithDesktop(const QString& path) { return OpenWithDesktop(QUrl::fromLocalFile(path)); }
+
+void ShowInFileManager(const QString& path) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 2000);
+    if (reply.type() != QDBusMessage::ReplyMessage) OpenPathWithDesktop(QFileInfo(path).absolutePath());
+}

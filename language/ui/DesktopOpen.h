@@ -10,6 +10,9 @@
 bool OpenWithDesktop(const QUrl& url);
 // Local files and folders as OpenWithDesktop.
 bool OpenPathWithDesktop(const QString& path);
+// Asks the desktop's file manager to show the file selected in its folder;
+// opens the folder where no file manager answers.
+void ShowInFileManager(const QString& path);
 
 // While set, the function stands in for the desktop; an empty one ends that.
 using TDesktopOpener = std::function<bool(const QUrl& url)>;
