@@ -25,6 +25,23 @@ std::string DateText(uint64_t fileTime, bool withTime) {
     return buf;
 }
 
+namespace {
+
+// A name with a tab or a line break would split its line: such a field is
+// quoted, its quotes doubled, as spreadsheets and CSV readers expect. Other
+// names stay as they are.
+std::string TextField(std::string field) {
+    if (field.find_first_of("\t\r\n") == std::string::npos) return field;
+    std::string quoted = "\"";
+    for (const char c : field) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+} // namespace
+
 std::string CsvText(const TResultList& results, const std::string& relBase, bool withTime) {
     std::string out = "Match%\tFile 1\tFile 2\tSize 1\tSize 2\tDate 1\tDate 2\r\n";
     int32_t lastBlock = -1;
@@ -38,9 +55,10 @@ std::string CsvText(const TResultList& results, const std::string& relBase, bool
             out += "\r\n";
         }
         const TFileItem& first = results[static_cast<std::size_t>(block)];
-        out += std::to_string(row.rec.similarity) + "%\t" + relBase + first.name + "\t" + relBase + row.name + "\t" +
-               std::to_string(first.rec.size) + "\t" + std::to_string(row.rec.size) + "\t" +
-               DateText(first.rec.lastWrite, withTime) + "\t" + DateText(row.rec.lastWrite, withTime) + "\r\n";
+        out += std::to_string(row.rec.similarity) + "%\t" + TextField(relBase + first.name) + "\t" +
+               TextField(relBase + row.name) + "\t" + std::to_string(first.rec.size) + "\t" +
+               std::to_string(row.rec.size) + "\t" + DateText(first.rec.lastWrite, withTime) + "\t" +
+               DateText(row.rec.lastWrite, withTime) + "\r\n";
     }
     return out;
 }

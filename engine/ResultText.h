@@ -16,5 +16,6 @@ std::string DateText(uint64_t fileTime, bool withTime);
 
 // The tab-separated export: a header line, an empty line before each block,
 // and one line per duplicate pairing it with its block's first file. Lines end
-// in CR LF. relBase is prepended to the stored names.
+// in CR LF. relBase is prepended to the stored names; a name with a tab or a
+// line break is quoted.
 std::string CsvText(const TResultList& results, const std::string& relBase, bool withTime);

@@ -163,6 +163,24 @@ TEST_F(ResultExport, TabSeparatedTextKeepsNamesWhole) {
     EXPECT_EQ(Split(lines[5], "\t")[3], "5000000000");
 }
 
+// Names may hold tabs, line breaks and quotes here: such a name is quoted, so
+// that every line still holds one pair; a CSV reader gets the names back whole.
+TEST_F(ResultExport, TabSeparatedTextQuotesNamesWithTabsAndLineBreaks) {
+    const std::string odd = "f/a\tb\r\nc \"d\".txt", plain = "f/say \"hi\".txt";
+    rows = {Item(odd, 7, 0, 100, 0xAAAAAA), Item(plain, 7, 0, 100, 0xAAAAAA)};
+    const std::string text = CsvText(rows, tmp.Root(), false);
+    const std::string b = tmp.Root();
+    EXPECT_EQ(text, "Match%\tFile 1\tFile 2\tSize 1\tSize 2\tDate 1\tDate 2\r\n\r\n100%\t\"" + b +
+                        "f/a\tb\r\nc \"\"d\"\".txt\"\t" + b + plain + "\t7\t7\t2024-03-05\t2024-03-05\r\n");
+
+    if (std::system("python3 -c '' 2>/dev/null") != 0) return;
+    tmp.Write("list.txt", text);
+    tmp.Write("read.py", "import csv, sys\n"
+                         "rows = list(csv.reader(open(sys.argv[1], newline='', encoding='utf-8'), delimiter='\\t'))\n"
+                         "sys.stdout.write(rows[2][1] + '|' + rows[2][2])\n");
+    EXPECT_EQ(RunCommand("python3 " + tmp.Path("read.py") + " " + tmp.Path("list.txt")), b + odd + "|" + b + plain);
+}
+
 TEST_F(ResultExport, ClipboardListsEveryFileBlockByBlock) {
     const std::string b = tmp.Root();
     EXPECT_EQ(ClipboardText(rows, b), "-\r\n" + b + "a/one.txt\r\n" + b + "b/one copy.txt\r\n" + b + Foreign +
