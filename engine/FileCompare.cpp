@@ -110,8 +110,12 @@ int32_t SumOfStart(TCompareBuffers& buffers, int folder, const char* name, std::
 } // namespace
 
 int32_t QuickChecksum(TCompareBuffers& buffers, const std::string& path) {
+    return QuickChecksum(buffers, {AT_FDCWD, path.c_str()});
+}
+
+int32_t QuickChecksum(TCompareBuffers& buffers, TFilePlace place) {
     uint64_t size = 0;
-    return SumOfStart(buffers, AT_FDCWD, path.c_str(), QuickChecksumBytes, size);
+    return SumOfStart(buffers, place.folder, place.name, QuickChecksumBytes, size);
 }
 
 TChecksumAhead::TChecksumAhead(std::string base, const std::vector<std::string_view>& names,

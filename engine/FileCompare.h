@@ -76,6 +76,7 @@ private:
 // -1 on any failure, else the sum of the first 30720 bytes as little-endian
 // 32-bit words, a short last word padded with zeros (never 0 or -1).
 int32_t QuickChecksum(TCompareBuffers& buffers, const std::string& path);
+int32_t QuickChecksum(TCompareBuffers& buffers, TFilePlace place);
 
 // Checksums of given files made ahead on a helper thread, so that the loop
 // that needs them finds most of them ready. Each file is still opened at most

@@ -363,7 +363,7 @@ std::optional<std::size_t> TFileSearch::AheadIndex(std::size_t i) const {
 int32_t TFileSearch::ChecksumOf(std::size_t i) {
     if (const std::optional<std::size_t> k = AheadIndex(i))
         if (const std::optional<int32_t> made = ahead_->Take(*k)) return *made;
-    return QuickChecksum(buffers_, FullPath(list_[i]));
+    return QuickChecksum(buffers_, PlaceOf(i));
 }
 
 filecompare::TFilePlace TFileSearch::PlaceOf(std::size_t i) {
