@@ -24,6 +24,30 @@ std::size_t FindBytes(std::string_view haystack, std::string_view needle) {
     return at ? std::size_t(static_cast<const char*>(at) - haystack.data()) : std::string_view::npos;
 }
 
+// Where the chain of sections that starts at the beginning mark ends. Sections
+// kept in a section of the ELF file are followed by the rest of that file,
+// which is not kept; a chain that runs to the end of the bytes is kept whole.
+std::size_t ChainEnd(std::string_view bytes) {
+    const char delimiter = char(uint8_t(sections::kDelimiter - 1));
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        if (bytes[at] != delimiter) return at;
+        const std::size_t close = bytes.find(delimiter, at + 1);
+        if (close == std::string_view::npos || close + 5 > bytes.size()) return bytes.size();
+        uint32_t length = 0;
+        for (int i = 0; i < 4; ++i)
+            length |= uint32_t(static_cast<unsigned char>(bytes[close + 1 + std::size_t(i)])) << (8 * i);
+        if (length > bytes.size() - (close + 5)) return bytes.size();
+        at = close + 5 + length;
+    }
+    return bytes.size();
+}
+
+std::string Chain(std::string_view bytes, std::size_t mark) {
+    const std::string_view rest = bytes.substr(mark);
+    return std::string(rest.substr(0, ChainEnd(rest)));
+}
+
 // Enough for the sections of every build; a larger tail is read in steps.
 constexpr uint64_t FirstTailPiece = 1 << 20;
 
@@ -33,9 +57,9 @@ bool TSectionReader::Init(const std::string& programPath) {
     if (state_ == TState::Ready) return true;
     if (programPath.empty()) return false;
     // The sections sit at the end, after megabytes of program (and its debug
-    // information): the file is read backwards in growing pieces until the
-    // beginning mark shows, so a start from a cold cache reads little more
-    // than the sections themselves.
+    // information), appended or as the last section of the ELF file: the file
+    // is read backwards in growing pieces until the beginning mark shows, so a
+    // start from a cold cache reads little more than the sections themselves.
     struct stat st {};
     const platform::TFileHandle file = platform::OpenRegularForReading(programPath, /*followLinks=*/true, st);
     const auto size = static_cast<uint64_t>(st.st_size);
@@ -53,7 +77,7 @@ bool TSectionReader::Init(const std::string& programPath) {
             programSize_ =
                 mark == std::string::npos ? static_cast<std::size_t>(size) : static_cast<std::size_t>(from + mark);
             if (mark == std::string::npos) appended_.clear();
-            else appended_.assign(tail, mark, std::string::npos);
+            else appended_ = Chain(tail, mark);
             return true;
         }
     }
@@ -74,7 +98,7 @@ bool TSectionReader::InitFromBytes(std::string bytes) {
         appended_.clear();
     } else {
         programSize_ = mark;
-        appended_.assign(bytes, mark, std::string::npos);
+        appended_ = Chain(bytes, mark);
     }
     state_ = TState::Ready;
     return true;

@@ -1,7 +1,8 @@
 #pragma once
-// Named sections appended to the program file after linking. The program file
-// is read once; only the appended part is kept in memory, and a section is
-// found in it by its marker.
+// Named sections added to the program file after linking: appended to it, or
+// (where the build can) as a section of the ELF file, which stripping keeps. A
+// section is found by its marker either way; only the sections are kept in
+// memory.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,7 +20,7 @@ public:
 
     TState State() const { return state_; }
     bool HasAppendedData() const { return !appended_.empty(); }
-    // Size of the program proper: where the appended data begins.
+    // Where the sections begin: the size of the program proper when they are appended.
     std::size_t ProgramSize() const { return programSize_; }
     // Content of the first section of that name; false when there is none or it
     // holds 3 bytes or fewer after its marker. A length beyond the end gives the rest.

@@ -3,10 +3,13 @@
 // after an ELF image is ignored by the loader, so the program runs unchanged.
 //
 //   quillon-pack-sections EXECUTABLE [--text NAME FILE] [--raw NAME FILE] ...
+//   quillon-pack-sections --only-sections OUT [--text NAME FILE] [--raw NAME FILE] ...
 //
 // --text reads UTF-8 (mark optional) and stores UTF-16LE with a mark and CR LF
 // line ends; --raw stores the file's bytes. Packing again replaces what an
-// earlier run appended. The file is replaced atomically.
+// earlier run appended. The file is replaced atomically. With --only-sections
+// the same bytes go to OUT alone, for the build to put them into a section of
+// the ELF file, which stripping keeps (appended data it would drop).
 #include "language/SectionFormat.h"
 
 #include <cerrno>
@@ -139,12 +142,16 @@ int Fail(const std::string& message) {
 
 int main(int argc, char** argv) {
     if (argc < 2 || std::strcmp(argv[1], "--help") == 0) {
-        std::cout << "usage: quillon-pack-sections EXECUTABLE [--text NAME FILE] [--raw NAME FILE] ...\n";
+        std::cout << "usage: quillon-pack-sections EXECUTABLE [--text NAME FILE] [--raw NAME FILE] ...\n"
+                     "       quillon-pack-sections --only-sections OUT [--text NAME FILE] [--raw NAME FILE] ...\n";
         return argc < 2 ? 2 : 0;
     }
-    const std::string exe = argv[1];
+    const bool onlySections = std::strcmp(argv[1], "--only-sections") == 0;
+    const int first = onlySections ? 3 : 2;
+    if (onlySections && argc < 3) return Fail("bad arguments");
+    const std::string exe = argv[first - 1];
     std::vector<TSection> sectionsToAdd;
-    for (int a = 2; a < argc; a += 3) {
+    for (int a = first; a < argc; a += 3) {
         std::string kind = argv[a];
         if ((kind != "--text" && kind != "--raw") || a + 2 >= argc) return Fail("bad arguments");
         TSection s{argv[a + 1], {}};
@@ -162,7 +169,7 @@ int main(int argc, char** argv) {
     }
 
     std::string file;
-    if (!ReadFile(exe, file) || file.empty()) return Fail("cannot read " + exe);
+    if (!onlySections && (!ReadFile(exe, file) || file.empty())) return Fail("cannot read " + exe);
     std::size_t begin = file.find(Marker(sections::kBeginningMark));
     if (begin != std::string::npos) {
         if (!IsSectionChain(file, begin))
@@ -182,7 +189,8 @@ int main(int argc, char** argv) {
     }
 
     struct stat st {};
-    if (::stat(exe.c_str(), &st) != 0) return Fail("cannot stat " + exe);
+    st.st_mode = 0644;
+    if (!onlySections && ::stat(exe.c_str(), &st) != 0) return Fail("cannot stat " + exe);
     std::string temp = exe + ".packing" + std::to_string(::getpid());
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);

@@ -7,8 +7,8 @@ set(QUILLON_PHRASE_SOURCE ${PROJECT_SOURCE_DIR}/data/Quillon.lng.txt CACHE INTER
 # packing step picks it up.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/data)
 
-# quillon_append_phrases(target): after linking, append the beginning mark and
-# the section "Section:Quillon.lng" (UTF-16LE, converted from the UTF-8 source).
+# quillon_append_phrases(target): after linking, add the beginning mark and the
+# section "Section:Quillon.lng" (UTF-16LE, converted from the UTF-8 source).
 # Without the source file only the beginning mark is appended.
 function(quillon_append_phrases target)
   set(args)
@@ -18,8 +18,22 @@ function(quillon_append_phrases target)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${QUILLON_PHRASE_SOURCE})
   endif()
   add_dependencies(${target} quillon-pack-sections)
-  add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND $<TARGET_FILE:quillon-pack-sections> $<TARGET_FILE:${target}> ${args}
-    COMMENT "Appending phrase data to ${target}"
-    VERBATIM)
+  if(CMAKE_OBJCOPY AND CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
+    # In a section of their own, not after the image: stripping (cmake --install
+    # --strip, a distribution's packaging) keeps sections but drops appended data.
+    # The reader finds them by their mark all the same.
+    set(blob $<TARGET_FILE:${target}>.sections)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND $<TARGET_FILE:quillon-pack-sections> --only-sections ${blob} ${args}
+      COMMAND ${CMAKE_OBJCOPY} --remove-section .quillon --add-section .quillon=${blob}
+              --set-section-flags .quillon=noload,readonly $<TARGET_FILE:${target}>
+      COMMAND ${CMAKE_COMMAND} -E rm -f ${blob}
+      COMMENT "Adding phrase data to ${target}"
+      VERBATIM)
+  else()
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND $<TARGET_FILE:quillon-pack-sections> $<TARGET_FILE:${target}> ${args}
+      COMMENT "Appending phrase data to ${target}"
+      VERBATIM)
+  endif()
 endfunction()

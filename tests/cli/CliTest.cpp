@@ -2,6 +2,7 @@
 #include "tests/cli/CliRun.h"
 #include "tests/support/TempTree.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 #include <QDir>
@@ -52,6 +53,20 @@ TEST_F(CliTest, TextCsvAndJson) {
     EXPECT_EQ(block[1].toObject()["size"].toInt(), 4);
     EXPECT_EQ(block[1].toObject()["similarity"].toInt(), 100);
     EXPECT_TRUE(block[0].toObject()["mtime"].toString().endsWith("Z"));
+}
+
+// Distributions strip the programs they install; the phrases must stay.
+TEST_F(CliTest, StrippedProgramStillSpeaksItsLanguages) {
+    const std::string copy = tree.Path("quillon-cli");
+    std::filesystem::copy_file(QUILLON_CLI, copy);
+    if (std::system(("strip " + copy + " 2>/dev/null").c_str()) != 0) GTEST_SKIP() << "strip is not available";
+    for (const char* locale : {"en_US.UTF-8", "ru_RU.UTF-8"}) {
+        const TCliRun original = RunCli({Q(tree.Path("d"))}, locale);
+        const TCliRun stripped = RunCli({Q(tree.Path("d"))}, locale, {}, 120000, {}, Q(copy));
+        EXPECT_EQ(stripped.status, 0) << stripped.err;
+        EXPECT_EQ(stripped.err, original.err) << locale;
+        EXPECT_EQ(original.err.find("Duplikate"), std::string::npos) << locale << ": " << original.err;
+    }
 }
 
 TEST_F(CliTest, ExitStatusAndMessages) {

@@ -61,6 +61,10 @@ TEST(SectionReader, Table) {
         {"no beginning mark", program + Section("Section:A", "hello", 5), false, ""},
         {"section before the mark", program + Section("Section:A", "x", 1) + begin, false, ""},
         {"other name", program + begin + Section("Section:B", "x", 1), false, ""},
+        // Sections inside the ELF file: the rest of the file follows them.
+        {"followed by other data",
+         program + begin + Section("Section:B", "x", 1) + Section("Section:A", "hello", 5) + std::string("\0\0\x01", 3),
+         true, "hello"},
     };
     for (const Case& c : cases) {
         TSectionReader reader;
@@ -122,6 +126,31 @@ TEST(SectionPacker, PacksRepacksAndProgramStillRuns) {
     ASSERT_TRUE(run.waitForFinished());
     EXPECT_EQ(run.exitCode(), 0);
     EXPECT_TRUE(run.readAllStandardOutput().startsWith("usage"));
+
+    // Sections added to the ELF file the way the build does survive stripping.
+    if (std::system("objcopy --version >/dev/null 2>&1 && strip --version >/dev/null 2>&1") == 0) {
+        const std::string inner = dir.Path("inner-tool"), blob = dir.Path("sections");
+        dir.Write("inner-tool", original);
+        ASSERT_EQ(::chmod(inner.c_str(), 0755), 0);
+        QProcess p;
+        p.start(QUILLON_PACKER_PATH, {"--only-sections", QString::fromStdString(blob), "--text", "Section:Quillon.lng",
+                                      QString::fromStdString(text)});
+        ASSERT_TRUE(p.waitForFinished());
+        ASSERT_EQ(p.exitCode(), 0);
+        ASSERT_EQ(std::system(("objcopy --add-section .quillon=" + blob +
+                               " --set-section-flags .quillon=noload,readonly " + inner + " && strip " + inner)
+                                  .c_str()),
+                  0);
+        TSectionReader reader;
+        ASSERT_TRUE(reader.Init(inner));
+        std::string bytes;
+        ASSERT_TRUE(reader.GetSection(sections::kPhraseSection, bytes));
+        EXPECT_EQ(bytes, "\xFF\xFE" + Le(u"// ID=5;\r\nDE=Tipps\r\nEN=Tips\r\n\r\nDE=Grüße 😀\r\n"));
+        QProcess stripped;
+        stripped.start(QString::fromStdString(inner), {"--help"});
+        ASSERT_TRUE(stripped.waitForFinished());
+        EXPECT_EQ(stripped.exitCode(), 0);
+    }
 
     // Bad input fails the build step and leaves the program untouched.
     std::string before = ReadBytes(exe);
