@@ -65,9 +65,14 @@ TMainWindow::TMainWindow(QWidget* parent)
             [this](Qt::ApplicationState s) { search_.ApplicationStateChanged(s); });
     WatchCloseRequests(this);
     resize(860, 760);
+    previewChecks_.setMaxThreadCount(1);
 }
 
 TMainWindow::~TMainWindow() {
+    // A header check still running would hand its answer to a window that is gone.
+    previewRequest_->fetch_add(1);
+    previewChecks_.clear();
+    previewChecks_.waitForDone();
     // The application outlives the window: no more of its signals may reach a half-destroyed form.
     disconnect(qApp, nullptr, this, nullptr);
     resultView_.StopBoxSync();
@@ -261,39 +266,72 @@ void TMainWindow::ImagePreview1Click() {
 
 void TMainWindow::UpdatePreview() {
     if (!ui_->ImagePreview1->isChecked()) return;
+    const uint64_t request = previewRequest_->fetch_add(1) + 1;
     const QModelIndex current = resultView_.MainBox()->currentIndex();
     const TResultListModel& model = resultView_.Model();
     const TBlockBounds bounds = BlockBounds(model.Rows(), current.isValid() ? current.row() : -1);
     if (!bounds.found) return;
+    const std::string currentPath = current.isValid() ? model.FullPath(current.row()) : std::string();
+    // Within the block the preview holds, its pictures are known: walking
+    // the rows reads no headers again.
+    const std::vector<std::string>* shown = PreviewedPaths(bounds.block);
+    if (shown && !shown->empty()) {
+        const bool listed = std::find(shown->begin(), shown->end(), currentPath) != shown->end();
+        ShowPreviewPictures(bounds.block, *shown, listed ? currentPath : std::string());
+        return;
+    }
     // Identical contents look alike: one picture says it all.
     const TSeekOptionsRec& last = search_.LastRunOptions();
     const bool identical = last.compareContents && last.contentMin == 100;
-    std::vector<std::string> paths;
-    std::string selected;
-    // Within the block the preview holds, its pictures are known: walking
-    // the rows reads no headers again (on a slow drive each read is felt).
-    const std::vector<std::string>* shown = PreviewedPaths(bounds.block);
-    if (shown && !shown->empty()) {
-        paths = *shown;
-        const std::string path = current.isValid() ? model.FullPath(current.row()) : std::string();
-        if (std::find(paths.begin(), paths.end(), path) != paths.end()) selected = path;
-    } else {
-        for (int row = bounds.first; row <= bounds.last; ++row) {
-            const TFileInfoRec& rec = model.Row(row).rec;
-            if (rec.mark == Mark::Virtual || rec.mark == Mark::Deleted) continue;
-            const std::string path = model.FullPath(row);
-            // A fingerprint proves a picture; otherwise its header must (the picture is read by the preview).
-            if (rec.fingerprintId <= 0 && !LooksLikePicture(path)) continue;
+    // A fingerprint proves a picture; otherwise its header must (the picture is read by the preview).
+    std::vector<std::pair<std::string, bool>> files; // path, proven
+    bool unproven = false;
+    for (int row = bounds.first; row <= bounds.last; ++row) {
+        const TFileInfoRec& rec = model.Row(row).rec;
+        if (rec.mark == Mark::Virtual || rec.mark == Mark::Deleted) continue;
+        files.emplace_back(model.FullPath(row), rec.fingerprintId > 0);
+        unproven |= rec.fingerprintId <= 0;
+    }
+    const auto pictures = [files = std::move(files), identical, request, latest = previewRequest_] {
+        std::vector<std::string> paths;
+        for (const auto& [path, proven] : files) {
+            if (latest->load() != request) break; // asked again meanwhile: the answer is not wanted
+            if (!proven && !LooksLikePicture(path)) continue;
             paths.push_back(path);
-            if (row == current.row()) selected = path;
             if (identical) break;
         }
+        return paths;
+    };
+    const auto show = [this, block = bounds.block, currentPath, request,
+                       hidden = PreviewHideCount()](const std::vector<std::string>& paths) {
+        if (previewRequest_->load() != request || PreviewHideCount() != hidden || !ui_->ImagePreview1->isChecked())
+            return;
+        const bool listed = std::find(paths.begin(), paths.end(), currentPath) != paths.end();
+        ShowPreviewPictures(block, paths, listed ? currentPath : std::string());
+    };
+    if (!unproven) {
+        show(pictures());
+        return;
     }
+    ++pendingChecks_;
+    previewChecks_.start([this, pictures, show] {
+        auto paths = std::make_shared<std::vector<std::string>>(pictures());
+        QMetaObject::invokeMethod(
+            this,
+            [this, paths, show] {
+                --pendingChecks_;
+                show(*paths);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TMainWindow::ShowPreviewPictures(int block, const std::vector<std::string>& paths, const std::string& selected) {
     if (paths.empty()) {
         HidePreview(false);
         return;
     }
-    if (ShowBlockPreview(this, bounds.block, paths, selected)) activateWindow();
+    if (ShowBlockPreview(this, block, paths, selected)) activateWindow();
 }
 
 void TMainWindow::wheelEvent(QWheelEvent* event) {

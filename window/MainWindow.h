@@ -10,9 +10,12 @@
 #include "window/StartPage.h"
 
 #include <QMainWindow>
+#include <QThreadPool>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Ui {
 class TMainWindow;
@@ -36,7 +39,12 @@ public:
     void ShowTipsWindow();
     // Shows the pictures of the selected row's block in the preview window,
     // or hides the window when the block has none. Only while the preview is on.
+    // Files without a fingerprint are told by their headers, read on a helper
+    // thread (a slow drive must not hold up the list); the answer counts only
+    // while nothing newer was asked and the preview was not hidden meanwhile.
     void UpdatePreview();
+    // True while a header check has not handed in its answer.
+    bool PreviewCheckPending() const { return pendingChecks_ > 0; }
 
 signals:
     void SearchFinished();
@@ -56,6 +64,7 @@ private:
     bool OnStartPage() const;
     void Hints1Click();
     void ImagePreview1Click();
+    void ShowPreviewPictures(int block, const std::vector<std::string>& paths, const std::string& selected);
 
     std::unique_ptr<Ui::TMainWindow> ui_;
     TResultView resultView_;
@@ -65,4 +74,8 @@ private:
     TExportController exporter_;
     bool legendOnResultPage_ = false;
     bool startupTimerStarted_ = false;
+    // The header checks of the preview, one at a time; a newer request ends an older one early.
+    QThreadPool previewChecks_;
+    int pendingChecks_ = 0;
+    std::shared_ptr<std::atomic<uint64_t>> previewRequest_ = std::make_shared<std::atomic<uint64_t>>(0);
 };

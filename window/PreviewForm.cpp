@@ -28,6 +28,7 @@ namespace {
 
 QPointer<TPreviewForm> preview;
 std::function<void()> switchOff;
+uint64_t hideCount = 0; // hidings asked for, by the user or the program
 
 const QColor HighlightColour(165, 190, 233);
 
@@ -409,6 +410,7 @@ bool TPreviewForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TPreviewForm::closeEvent(QCloseEvent* event) {
+    ++hideCount;
     BackToThumbnails();
     event->accept();
 }
@@ -449,8 +451,11 @@ bool ShowBlockPreview(QWidget* mainWindow, int block, const std::vector<std::str
 }
 
 void HidePreview(bool forget) {
+    ++hideCount;
     if (preview) preview->HidePreview(forget);
 }
+
+uint64_t PreviewHideCount() { return hideCount; }
 
 bool IsPreviewVisible() { return preview && preview->isVisible(); }
 

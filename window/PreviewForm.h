@@ -205,6 +205,9 @@ bool ShowBlockPreview(QWidget* mainWindow, int block, const std::vector<std::str
                       const std::string& selected);
 // Does nothing when the window was never created.
 void HidePreview(bool forget);
+// Counts every hiding, asked for by the program or by the user: a preview
+// prepared before a hiding must not come back after it.
+uint64_t PreviewHideCount();
 bool IsPreviewVisible();
 // The picture paths the preview holds for the block, or null.
 const std::vector<std::string>* PreviewedPaths(int block);

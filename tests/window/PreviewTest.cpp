@@ -387,7 +387,7 @@ protected:
             if (model.FullPath(r) == root + rel) return r;
         return -1;
     }
-    void Select(const std::string& rel) {
+    void Click(const std::string& rel) {
         const int row = RowOf(rel);
         ASSERT_GE(row, 0) << rel;
         // A click on the name, clear of the mark picture.
@@ -396,6 +396,12 @@ protected:
         box->scrollTo(index);
         QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, QPoint(60, box->visualRect(index).center().y()));
     }
+    void Select(const std::string& rel) {
+        Click(rel);
+        Settle();
+    }
+    // Until the block's pictures are told (their headers are read on a helper thread).
+    void Settle() { QTRY_VERIFY(!window->PreviewCheckPending()); }
     TPreviewForm* Preview() { return PreviewForm(window.get()); }
     std::vector<std::string> Files() {
         std::vector<std::string> files;
@@ -453,6 +459,7 @@ TEST_F(ImagePreviewWindow, SelectionShowsTheBlocksPicturesAndTheSwitchesHideThem
 
     // The menu entry switches it back on and shows the selected row's block.
     window->Form().ImagePreview1->trigger();
+    Settle();
     EXPECT_TRUE(IsPreviewVisible());
     EXPECT_EQ(Preview()->Thumbnails().size(), 3u);
     window->Form().ImagePreview1->trigger();
@@ -475,6 +482,25 @@ TEST_F(ImagePreviewWindow, WalkingTheShownBlockOpensNoFileAgain) {
     alignas(inotify_event) char events[4096];
     EXPECT_LT(::read(watch, events, sizeof events), 0) << "a file was opened";
     ::close(watch);
+}
+
+// The pictures are told on a helper thread, and what the user does meanwhile
+// wins: a preview hidden or a row left while the check runs is not brought back
+// by its answer.
+TEST_F(ImagePreviewWindow, AnswersOfChecksOvertakenByTheUserAreDropped) {
+    Click("d/holiday1.png");
+    ASSERT_TRUE(window->PreviewCheckPending());
+    QTest::keyClick(window->ResultView().MainBox(), Qt::Key_Escape);
+    Settle();
+    EXPECT_FALSE(IsPreviewVisible());
+
+    Click("d/holiday2.png");
+    Click("d/notes-a.txt");
+    Settle();
+    EXPECT_FALSE(IsPreviewVisible());
+    Select("d/holiday3.png");
+    EXPECT_TRUE(IsPreviewVisible());
+    EXPECT_EQ(Files().size(), 3u);
 }
 
 TEST_F(ImagePreviewWindow, TheMainWindowPassesTheWheelOnOnlyFromInsideThePreview) {
