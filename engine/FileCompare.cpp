@@ -155,9 +155,7 @@ TChecksumAhead::TChecksumAhead(std::string base, const std::vector<std::string_v
         std::string path;
         for (std::size_t f = 0; f < count.size() && spare > 0; ++f) {
             if (count[f] < FolderHandleFiles) continue;
-            const std::size_t begin = f == 0 ? 0 : folderEnds_[f - 1];
-            folderHandles_[f] =
-                platform::OpenFolder(path.assign(base_).append(folders_, begin, folderEnds_[f] - begin));
+            folderHandles_[f] = platform::OpenFolder(path.assign(base_).append(FolderName(f)));
             if (folderHandles_[f]) --spare;
         }
     }

@@ -113,11 +113,11 @@ private:
     enum State : uint8_t { Free, Reading, Ready, Caller };
     void Work();
     void Publish(std::size_t i, int32_t value);
-    std::string_view Folder(std::size_t i) const {
-        const uint32_t f = folderOf_[i];
+    std::string_view FolderName(std::size_t f) const {
         const std::size_t begin = f == 0 ? 0 : folderEnds_[f - 1];
         return std::string_view(folders_).substr(begin, folderEnds_[f] - begin);
     }
+    std::string_view Folder(std::size_t i) const { return FolderName(folderOf_[i]); }
     std::string_view Leaf(std::size_t i) const {
         const std::size_t begin = i == 0 ? 0 : leafEnds_[i - 1];
         return std::string_view(leaves_).substr(begin, leafEnds_[i] - begin);

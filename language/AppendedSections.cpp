@@ -24,28 +24,11 @@ std::size_t FindBytes(std::string_view haystack, std::string_view needle) {
     return at ? std::size_t(static_cast<const char*>(at) - haystack.data()) : std::string_view::npos;
 }
 
-// Where the chain of sections that starts at the beginning mark ends. Sections
-// kept in a section of the ELF file are followed by the rest of that file,
-// which is not kept; a chain that runs to the end of the bytes is kept whole.
-std::size_t ChainEnd(std::string_view bytes) {
-    const char delimiter = char(uint8_t(sections::kDelimiter - 1));
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-        if (bytes[at] != delimiter) return at;
-        const std::size_t close = bytes.find(delimiter, at + 1);
-        if (close == std::string_view::npos || close + 5 > bytes.size()) return bytes.size();
-        uint32_t length = 0;
-        for (int i = 0; i < 4; ++i)
-            length |= uint32_t(static_cast<unsigned char>(bytes[close + 1 + std::size_t(i)])) << (8 * i);
-        if (length > bytes.size() - (close + 5)) return bytes.size();
-        at = close + 5 + length;
-    }
-    return bytes.size();
-}
-
+// The chain of sections from the beginning mark. Sections kept in a section of
+// the ELF file are followed by the rest of that file, which is not kept.
 std::string Chain(std::string_view bytes, std::size_t mark) {
     const std::string_view rest = bytes.substr(mark);
-    return std::string(rest.substr(0, ChainEnd(rest)));
+    return std::string(rest.substr(0, sections::WalkChain(rest).end));
 }
 
 // Enough for the sections of every build; a larger tail is read in steps.
@@ -118,8 +101,7 @@ bool TSectionReader::GetSection(std::string_view name, std::string& bytes) const
     if (at == std::string::npos) return false;
     std::string_view rest = std::string_view(appended_).substr(at + marker.size());
     if (rest.size() <= 3) return false;
-    uint32_t length = 0;
-    for (int i = 0; i < 4; ++i) length |= uint32_t(static_cast<unsigned char>(rest[std::size_t(i)])) << (8 * i);
+    const uint32_t length = sections::ReadLengthField(rest, 0);
     rest.remove_prefix(4);
     bytes.assign(rest.substr(0, std::min<std::size_t>(length, rest.size())));
     return true;

@@ -40,4 +40,31 @@ inline std::string LengthField(uint32_t length) {
     return field;
 }
 
+// The length field at `at` (4 bytes must follow).
+inline uint32_t ReadLengthField(std::string_view bytes, std::size_t at) {
+    uint32_t length = 0;
+    for (std::size_t i = 0; i < 4; ++i) length |= uint32_t(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+    return length;
+}
+
+// Walks the chain of sections from the start of bytes: where it ends (at the
+// first byte that begins no section), and whether every section met is whole.
+// A cut-off section ends the walk at the end of the bytes.
+struct TChainWalk {
+    std::size_t end;
+    bool whole;
+};
+inline TChainWalk WalkChain(std::string_view bytes) {
+    const char delimiter = char(uint8_t(kDelimiter - 1));
+    std::size_t at = 0;
+    while (at < bytes.size() && bytes[at] == delimiter) {
+        const std::size_t close = bytes.find(delimiter, at + 1);
+        if (close == std::string_view::npos || close + 5 > bytes.size()) return {bytes.size(), false};
+        const uint32_t length = ReadLengthField(bytes, close + 1);
+        if (length > bytes.size() - (close + 5)) return {bytes.size(), false};
+        at = close + 5 + length;
+    }
+    return {at, true};
+}
+
 } // namespace sections

@@ -99,25 +99,11 @@ std::string Marker(std::string_view name) {
     return sections::SectionMarker(name, sections::kDelimiter, sections::kKey);
 }
 
-uint32_t ReadLength(std::string_view bytes, std::size_t at) {
-    uint32_t length = 0;
-    for (int k = 0; k < 4; ++k) length |= uint32_t(static_cast<unsigned char>(bytes[at + std::size_t(k)])) << (8 * k);
-    return length;
-}
-
 // True when the bytes from `at` are a chain of sections that ends exactly at
 // the end of the file: what an earlier packing run appended.
 bool IsSectionChain(std::string_view bytes, std::size_t at) {
-    while (at < bytes.size()) {
-        if (static_cast<uint8_t>(bytes[at]) != uint8_t(sections::kDelimiter - 1)) return false;
-        std::size_t close = bytes.find(char(uint8_t(sections::kDelimiter - 1)), at + 1);
-        if (close == std::string_view::npos || close + 5 > bytes.size()) return false;
-        uint64_t length = ReadLength(bytes, close + 1);
-        at = close + 5;
-        if (at + length > bytes.size()) return false;
-        at += std::size_t(length);
-    }
-    return true;
+    const sections::TChainWalk walk = sections::WalkChain(bytes.substr(at));
+    return walk.whole && walk.end == bytes.size() - at;
 }
 
 // Looks a section up the way the program does, to prove the packed file reads back.
@@ -128,7 +114,7 @@ bool LookUp(const std::string& file, std::string_view name, std::string& content
     std::size_t at = file.find(marker, begin);
     if (at == std::string::npos || file.size() - (at + marker.size()) <= 3) return false;
     std::size_t start = at + marker.size() + 4;
-    uint32_t length = ReadLength(file, at + marker.size());
+    uint32_t length = sections::ReadLengthField(file, at + marker.size());
     content = file.substr(start, length);
     return true;
 }

@@ -70,7 +70,7 @@ TMainWindow::TMainWindow(QWidget* parent)
 
 TMainWindow::~TMainWindow() {
     // A header check still running would hand its answer to a window that is gone.
-    previewRequest_->fetch_add(1);
+    previewRequest_.fetch_add(1);
     previewChecks_.clear();
     previewChecks_.waitForDone();
     // The application outlives the window: no more of its signals may reach a half-destroyed form.
@@ -266,7 +266,7 @@ void TMainWindow::ImagePreview1Click() {
 
 void TMainWindow::UpdatePreview() {
     if (!ui_->ImagePreview1->isChecked()) return;
-    const uint64_t request = previewRequest_->fetch_add(1) + 1;
+    const uint64_t request = previewRequest_.fetch_add(1) + 1;
     const QModelIndex current = resultView_.MainBox()->currentIndex();
     const TResultListModel& model = resultView_.Model();
     const TBlockBounds bounds = BlockBounds(model.Rows(), current.isValid() ? current.row() : -1);
@@ -276,8 +276,7 @@ void TMainWindow::UpdatePreview() {
     // the rows reads no headers again.
     const std::vector<std::string>* shown = PreviewedPaths(bounds.block);
     if (shown && !shown->empty()) {
-        const bool listed = std::find(shown->begin(), shown->end(), currentPath) != shown->end();
-        ShowPreviewPictures(bounds.block, *shown, listed ? currentPath : std::string());
+        ShowPreviewPictures(bounds.block, *shown, currentPath);
         return;
     }
     // Identical contents look alike: one picture says it all.
@@ -292,10 +291,11 @@ void TMainWindow::UpdatePreview() {
         files.emplace_back(model.FullPath(row), rec.fingerprintId > 0);
         unproven |= rec.fingerprintId <= 0;
     }
-    const auto pictures = [files = std::move(files), identical, request, latest = previewRequest_] {
+    // Runs on the helper thread; the window waits for it before it goes.
+    const auto pictures = [this, files = std::move(files), identical, request] {
         std::vector<std::string> paths;
         for (const auto& [path, proven] : files) {
-            if (latest->load() != request) break; // asked again meanwhile: the answer is not wanted
+            if (previewRequest_.load() != request) break; // asked again meanwhile: the answer is not wanted
             if (!proven && !LooksLikePicture(path)) continue;
             paths.push_back(path);
             if (identical) break;
@@ -304,10 +304,9 @@ void TMainWindow::UpdatePreview() {
     };
     const auto show = [this, block = bounds.block, currentPath, request,
                        hidden = PreviewHideCount()](const std::vector<std::string>& paths) {
-        if (previewRequest_->load() != request || PreviewHideCount() != hidden || !ui_->ImagePreview1->isChecked())
+        if (previewRequest_.load() != request || PreviewHideCount() != hidden || !ui_->ImagePreview1->isChecked())
             return;
-        const bool listed = std::find(paths.begin(), paths.end(), currentPath) != paths.end();
-        ShowPreviewPictures(block, paths, listed ? currentPath : std::string());
+        ShowPreviewPictures(block, paths, currentPath);
     };
     if (!unproven) {
         show(pictures());
@@ -326,12 +325,13 @@ void TMainWindow::UpdatePreview() {
     });
 }
 
-void TMainWindow::ShowPreviewPictures(int block, const std::vector<std::string>& paths, const std::string& selected) {
+void TMainWindow::ShowPreviewPictures(int block, const std::vector<std::string>& paths, const std::string& current) {
     if (paths.empty()) {
         HidePreview(false);
         return;
     }
-    if (ShowBlockPreview(this, block, paths, selected)) activateWindow();
+    const bool listed = std::find(paths.begin(), paths.end(), current) != paths.end();
+    if (ShowBlockPreview(this, block, paths, listed ? current : std::string())) activateWindow();
 }
 
 void TMainWindow::wheelEvent(QWheelEvent* event) {

@@ -64,7 +64,8 @@ private:
     bool OnStartPage() const;
     void Hints1Click();
     void ImagePreview1Click();
-    void ShowPreviewPictures(int block, const std::vector<std::string>& paths, const std::string& selected);
+    // current: the current row's file, highlighted when it is among the paths.
+    void ShowPreviewPictures(int block, const std::vector<std::string>& paths, const std::string& current);
 
     std::unique_ptr<Ui::TMainWindow> ui_;
     TResultView resultView_;
@@ -77,5 +78,5 @@ private:
     // The header checks of the preview, one at a time; a newer request ends an older one early.
     QThreadPool previewChecks_;
     int pendingChecks_ = 0;
-    std::shared_ptr<std::atomic<uint64_t>> previewRequest_ = std::make_shared<std::atomic<uint64_t>>(0);
+    std::atomic<uint64_t> previewRequest_{0};
 };
